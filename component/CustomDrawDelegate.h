@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class TZelmSearchTreeview;
+
+/// Paints the searchable tree's items: presets the tree's canvas for each
+/// item (its font and colours, the highlight colours for a shown selection),
+/// lets the OnCustomDrawItem handler change it, then paints the label with
+/// what the handler left. The label is the text's own extent, which is also
+/// what a press must hit to count as on the label.
+class CustomDrawDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit CustomDrawDelegate(TZelmSearchTreeview* tree);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    /// The label's rectangle for an item laid out in option.rect, in font.
+    static QRect LabelRect(const QStyleOptionViewItem& option, const QString& text, const QFont& font,
+                           const QWidget* widget);
+
+private:
+    TZelmSearchTreeview* tree_;
+};
