@@ -1,0 +1,207 @@
+// The left-button press: a leaf's label selects and reports the leaf, an
+// expand button toggles its node, and nothing else ever happens.
+#include "WidgetFixture.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+using namespace fixture;
+
+namespace {
+
+/// A window with an edit (holding the focus) above the tree, and a record of
+/// everything a press could set off.
+class PressFixture {
+public:
+    PressFixture()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        edit = new QLineEdit;
+        tree = new TZelmSearchTreeview;
+        layout->addWidget(edit);
+        layout->addWidget(tree);
+        tree->LoadFromFile(writeOutline(dir, "a.txt",
+            "0:Parent;1:Leaf one;1:Leaf two;0:Closed;1:Hidden;2:Below hidden;0:Lone leaf"));
+        tree->expand(index("Parent"));
+        tree->SetOnLeafNodeChecked([this](QObject* sender, const TTreeNode& node) {
+            QCOMPARE(sender, tree);
+            // The handler sees the leaf already selected and the selection shown.
+            QVERIFY(node.Selected());
+            QVERIFY(!tree->HideSelection());
+            checked << node.Text();
+        });
+        window.resize(300, 300);
+        window.show();
+        edit->setFocus();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("window not exposed");
+        clicked = std::make_unique<QSignalSpy>(tree, &QAbstractItemView::clicked);
+        pressed = std::make_unique<QSignalSpy>(tree, &QAbstractItemView::pressed);
+    }
+
+    QModelIndex index(const QString& text) const { return find(tree->model(), text); }
+    QString selection() const
+    {
+        QStringList texts;
+        for (const QModelIndex& selected : tree->selectionModel()->selectedIndexes())
+            texts << selected.data().toString();
+        return texts.join(u',');
+    }
+    void press(QPoint at) { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at); }
+
+    QTemporaryDir dir;
+    QWidget window;
+    QLineEdit* edit;
+    TZelmSearchTreeview* tree;
+    QStringList checked;
+    std::unique_ptr<QSignalSpy> clicked;
+    std::unique_ptr<QSignalSpy> pressed;
+};
+
+enum class Spot { LeafLabel, ParentLabel, ClosedButton, OpenButton, LeafIndentation, RightOfLabel, BelowLastItem };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Spot)
+
+class MouseTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pressAt_data()
+    {
+        QTest::addColumn<Spot>("spot");
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QStringList>("checked");
+        QTest::addColumn<QString>("shown"); // "+" marks expanded nodes
+        const QString initial = "Parent+(Leaf one,Leaf two),Closed(Hidden(Below hidden)),Lone leaf";
+        QTest::newRow("leaf label") << Spot::LeafLabel << "Leaf two" << QStringList{"Leaf two"} << initial;
+        QTest::newRow("parent label") << Spot::ParentLabel << "" << QStringList{} << initial;
+        QTest::newRow("button of a collapsed node")
+            << Spot::ClosedButton << "" << QStringList{}
+            << "Parent+(Leaf one,Leaf two),Closed+(Hidden(Below hidden)),Lone leaf";
+        QTest::newRow("button of an expanded node")
+            << Spot::OpenButton << "" << QStringList{} << "Parent(Leaf one,Leaf two),Closed(Hidden(Below hidden)),Lone leaf";
+        QTest::newRow("indentation of a leaf") << Spot::LeafIndentation << "" << QStringList{} << initial;
+        QTest::newRow("right of a label") << Spot::RightOfLabel << "" << QStringList{} << initial;
+        QTest::newRow("below the last item") << Spot::BelowLastItem << "" << QStringList{} << initial;
+    }
+
+    void pressAt()
+    {
+        QFETCH(Spot, spot);
+        QFETCH(QString, selection);
+        QFETCH(QStringList, checked);
+        QFETCH(QString, shown);
+        PressFixture f;
+        const QRect leafItem = f.tree->visualRect(f.index("Leaf two"));
+        const QRect leafLabel = f.tree->LabelRect(f.index("Leaf two"));
+        const QRect lastItem = f.tree->visualRect(f.index("Lone leaf"));
+        QPoint at;
+        switch (spot) {
+        case Spot::LeafLabel: at = leafLabel.center(); break;
+        case Spot::ParentLabel: at = f.tree->LabelRect(f.index("Parent")).center(); break;
+        case Spot::ClosedButton: at = f.tree->ButtonRect(f.index("Closed")).center(); break;
+        case Spot::OpenButton: at = f.tree->ButtonRect(f.index("Parent")).center(); break;
+        case Spot::LeafIndentation: at = QPoint(leafItem.left() - f.tree->indentation() / 2, leafItem.center().y()); break;
+        case Spot::RightOfLabel: at = QPoint(leafLabel.right() + 20, leafLabel.center().y()); break;
+        case Spot::BelowLastItem: at = QPoint(leafLabel.center().x(), lastItem.bottom() + 20); break;
+        }
+        QVERIFY(f.tree->viewport()->rect().contains(at));
+
+        f.press(at);
+        QCOMPARE(f.selection(), selection);
+        QCOMPARE(f.checked, checked);
+        QCOMPARE(render(*f.tree, {}, true), shown);
+        QCOMPARE(f.tree->HideSelection(), checked.isEmpty());
+        QVERIFY(f.edit->hasFocus()); // a press never takes the focus
+        QCOMPARE(f.clicked->count(), 0);
+        QCOMPARE(f.pressed->count(), 0);
+    }
+
+    void expandingKeepsEachChildsOwnState()
+    {
+        PressFixture f;
+        f.tree->expand(f.index("Hidden")); // expanded below a collapsed node
+        f.press(f.tree->ButtonRect(f.index("Closed")).center());
+        QCOMPARE(render(*f.tree, {}, true), "Parent+(Leaf one,Leaf two),Closed+(Hidden+(Below hidden)),Lone leaf");
+        f.press(f.tree->ButtonRect(f.index("Closed")).center());
+        QCOMPARE(render(*f.tree, {}, true), "Parent+(Leaf one,Leaf two),Closed(Hidden+(Below hidden)),Lone leaf");
+    }
+
+    void pressingTheSelectedLeafReportsItAgain()
+    {
+        PressFixture f;
+        const QPoint at = f.tree->LabelRect(f.index("Leaf one")).center();
+        QSignalSpy selectionChanges(f.tree->selectionModel(), &QItemSelectionModel::selectionChanged);
+        f.press(at);
+        f.press(at);
+        QCOMPARE(f.checked, QStringList({"Leaf one", "Leaf one"}));
+        QCOMPARE(selectionChanges.count(), 1);
+        QCOMPARE(f.selection(), "Leaf one");
+    }
+
+    void aDoubleClickReportsTheLeafOnce()
+    {
+        PressFixture f;
+        // What a platform delivers: press, release, the second press as a
+        // double click, release.
+        const QPoint at = f.tree->LabelRect(f.index("Lone leaf")).center();
+        QSignalSpy doubleClicked(f.tree, &QAbstractItemView::doubleClicked);
+        QTest::mousePress(f.tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(f.tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(f.tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(f.tree->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(doubleClicked.count(), 1);
+        QCOMPARE(f.checked, QStringList({"Lone leaf"}));
+        QCOMPARE(f.selection(), "Lone leaf");
+    }
+
+    void draggingAfterAPressSelectsNothingElse()
+    {
+        PressFixture f;
+        QTest::mousePress(f.tree->viewport(), Qt::LeftButton, {}, f.tree->LabelRect(f.index("Leaf one")).center());
+        QTest::mouseMove(f.tree->viewport(), f.tree->LabelRect(f.index("Parent")).center());
+        QTest::mouseMove(f.tree->viewport(), f.tree->LabelRect(f.index("Lone leaf")).center());
+        QTest::mouseRelease(f.tree->viewport(), Qt::LeftButton, {}, f.tree->LabelRect(f.index("Lone leaf")).center());
+        QCOMPARE(f.selection(), "Leaf one");
+        QCOMPARE(f.checked, QStringList({"Leaf one"}));
+        QCOMPARE(f.clicked->count(), 0);
+    }
+
+    void keyboardSelectionReportsNoLeaf()
+    {
+        PressFixture f;
+        f.tree->setFocus();
+        f.tree->setCurrentIndex(f.index("Parent"));
+        QTest::keyClick(f.tree, Qt::Key_Down);
+        QCOMPARE(f.selection(), "Leaf one");
+        QVERIFY(f.checked.isEmpty());
+        QVERIFY(f.tree->HideSelection());
+    }
+
+    void selectionStaysShownAcrossLoads()
+    {
+        PressFixture f;
+        QVERIFY(f.tree->HideSelection());
+        f.press(f.tree->LabelRect(f.index("Leaf one")).center());
+        QVERIFY(!f.tree->HideSelection());
+        f.tree->LoadFromFile(writeOutline(f.dir, "b.txt", "0:Other"));
+        f.tree->BuildTree("oth");
+        QVERIFY(!f.tree->HideSelection());
+    }
+
+    void anExceptionFromTheHandlerLeavesTheSelection()
+    {
+        PressFixture f;
+        f.tree->SetOnLeafNodeChecked([](QObject*, const TTreeNode&) { throw std::runtime_error("handler failed"); });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.tree->WMLButtonDown(f.tree->LabelRect(f.index("Leaf one")).center().x(),
+                                                                           f.tree->LabelRect(f.index("Leaf one")).center().y()));
+        QCOMPARE(f.selection(), "Leaf one");
+        QVERIFY(!f.tree->HideSelection());
+    }
+};
+
+QTEST_MAIN(MouseTest)
+#include "tst_mouse.moc"

@@ -1,0 +1,208 @@
+// The search box binding and the search-mode event: every change of the
+// bound edit's text rebuilds the tree and reports the search mode.
+#include "WidgetFixture.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace fixture;
+
+namespace {
+
+const char* const outlineA =
+    "0:Colors;1:Red;1:Green;1:Blue;0:Fruits;1:Apple;1:Cherry;2:Red cherry;2:Black cherry;0:Tools;1:Shredder;1:Saw";
+
+/// A tree with outline A loaded that records its search-mode events.
+struct RecordingTree {
+    explicit RecordingTree(const QTemporaryDir& dir)
+    {
+        tree.LoadFromFile(writeOutline(dir, "a.txt", outlineA));
+        tree.SetOnSearchModeChanged([this](QObject* sender, bool mode) {
+            QCOMPARE(sender, &tree);
+            // The handler runs after the rebuild: it sees the new tree.
+            events << QStringLiteral("%1:%2").arg(mode).arg(render(tree));
+        });
+    }
+    TZelmSearchTreeview tree;
+    QStringList events;
+};
+
+} // namespace
+
+class SearchBoxTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typingTwoLettersThenErasingThem()
+    {
+        QTemporaryDir dir;
+        RecordingTree recording(dir);
+        QLineEdit edit;
+        recording.tree.SetSearchBox(&edit);
+        QCOMPARE(recording.tree.SearchBox(), &edit);
+
+        QTest::keyClicks(&edit, "re");
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        QCOMPARE(recording.events, QStringList({
+            "1:Colors(Red,Green),Fruits(Cherry(Red cherry,Black cherry)),Tools(Shredder)",
+            "1:Colors(Red,Green),Fruits(Cherry(Red cherry)),Tools(Shredder)",
+            "1:Colors(Red,Green),Fruits(Cherry(Red cherry,Black cherry)),Tools(Shredder)",
+            "0:Colors(Red,Green,Blue),Fruits(Apple,Cherry(Red cherry,Black cherry)),Tools(Shredder,Saw)",
+        }));
+        QVERIFY(!recording.tree.SearchMode());
+        QVERIFY(!recording.tree.isExpanded(find(recording.tree.model(), "Colors")));
+    }
+
+    void bindingRunsNoRebuildUntilTheTextChanges()
+    {
+        QTemporaryDir dir;
+        RecordingTree recording(dir);
+        QLineEdit edit("cherry");
+        recording.tree.SetSearchBox(&edit);
+        QVERIFY(recording.events.isEmpty());
+        QVERIFY(!recording.tree.SearchMode());
+        QCOMPARE(render(recording.tree), "Colors(Red,Green,Blue),Fruits(Apple,Cherry(Red cherry,Black cherry)),Tools(Shredder,Saw)");
+        edit.setText("saw");
+        QCOMPARE(recording.events, QStringList({"1:Tools(Saw)"}));
+    }
+
+    void nullSearchBoxKeepsTheBinding()
+    {
+        QTemporaryDir dir;
+        RecordingTree recording(dir);
+        QLineEdit edit;
+        recording.tree.SetSearchBox(&edit);
+        recording.tree.SetSearchBox(nullptr);
+        QCOMPARE(recording.tree.SearchBox(), &edit);
+        edit.setText("saw");
+        QCOMPARE(recording.events, QStringList({"1:Tools(Saw)"}));
+    }
+
+    void anEditFollowsOnlyTheTreeThatBoundItLast()
+    {
+        QTemporaryDir dir;
+        RecordingTree first(dir);
+        RecordingTree second(dir);
+        QLineEdit edit;
+        first.tree.SetSearchBox(&edit);
+        second.tree.SetSearchBox(&edit);
+        edit.setText("saw");
+        QVERIFY(first.events.isEmpty());
+        QCOMPARE(second.events, QStringList({"1:Tools(Saw)"}));
+        QVERIFY(!first.tree.SearchMode());
+    }
+
+    void rebindingReleasesThePreviousEdit()
+    {
+        QTemporaryDir dir;
+        RecordingTree recording(dir);
+        QLineEdit oldEdit;
+        QLineEdit newEdit;
+        recording.tree.SetSearchBox(&oldEdit);
+        recording.tree.SetSearchBox(&newEdit);
+        oldEdit.setText("saw");
+        QVERIFY(recording.events.isEmpty());
+        newEdit.setText("red");
+        QCOMPARE(recording.events.size(), 1);
+    }
+
+    void theEditsOwnReceiversKeepWorking()
+    {
+        QTemporaryDir dir;
+        RecordingTree recording(dir);
+        QLineEdit edit;
+        edit.setClearButtonEnabled(true);
+        int ownReceiverCalls = 0;
+        QObject::connect(&edit, &QLineEdit::textChanged, &edit, [&] { ++ownReceiverCalls; });
+        recording.tree.SetSearchBox(&edit);
+        edit.resize(200, 30);
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QTest::keyClicks(&edit, "saw");
+        QCOMPARE(ownReceiverCalls, 3);
+
+        // The clear button is driven by the edit's own textChanged receiver.
+        auto* clear = edit.findChild<QToolButton*>();
+        QVERIFY(clear);
+        QTRY_VERIFY(clear->isVisible());
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QCOMPARE(edit.text(), QString());
+        QCOMPARE(ownReceiverCalls, 4);
+        QCOMPARE(recording.events.last(), "0:Colors(Red,Green,Blue),Fruits(Apple,Cherry(Red cherry,Black cherry)),Tools(Shredder,Saw)");
+    }
+
+    void editOutlivingTheTree()
+    {
+        QLineEdit edit;
+        {
+            TZelmSearchTreeview tree;
+            tree.SetSearchBox(&edit);
+        }
+        edit.setText("after the tree is gone"); // must not reach the destroyed tree
+        QCOMPARE(edit.text(), "after the tree is gone");
+    }
+
+    void treeOutlivingTheEdit()
+    {
+        TZelmSearchTreeview tree;
+        {
+            QLineEdit edit;
+            tree.SetSearchBox(&edit);
+        }
+        QCOMPARE(tree.SearchBox(), nullptr);
+        QLineEdit next;
+        tree.SetSearchBox(&next);
+        next.setText("x");
+        QVERIFY(tree.SearchMode());
+    }
+
+    void aLevelErrorWhileTypingRaisesNoEvent()
+    {
+        QTemporaryDir dir;
+        TZelmSearchTreeview tree;
+        QStringList events;
+        tree.SetOnSearchModeChanged([&](QObject*, bool mode) { events << QString::number(mode); });
+        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError, tree.LoadFromFile(writeOutline(dir, "bad.txt", "0:Root;2:Deep;0:Other")));
+        QLineEdit edit;
+        tree.SetSearchBox(&edit);
+        try {
+            edit.setText("deep");
+            QFAIL("the level error did not reach the caller");
+        } catch (const zelm::ETreeViewError& error) {
+            QCOMPARE(QString::fromStdU16String(error.Message()), "Invalid level (2) for item \"Deep\"");
+        }
+        QVERIFY(events.isEmpty());
+        QVERIFY(tree.SearchMode());
+        QCOMPARE(edit.text(), "deep");
+        QCOMPARE(render(tree, {}, true), "Root");
+
+        edit.setText("xyz"); // the next change rebuilds again, and now succeeds
+        QCOMPARE(events, QStringList({"1"}));
+        QCOMPARE(render(tree), "Root");
+    }
+
+    void loadingLeavesSearchModeWithoutAnEvent()
+    {
+        QTemporaryDir dir;
+        RecordingTree recording(dir);
+        QLineEdit edit;
+        recording.tree.SetSearchBox(&edit);
+        edit.setText("saw");
+        recording.events.clear();
+
+        recording.tree.LoadFromFile(writeOutline(dir, "b.txt", "0:Saws;1:Hand saw;1:Jigsaw;0:Drills"));
+        QVERIFY(!recording.tree.SearchMode());
+        QVERIFY(recording.events.isEmpty());
+        QCOMPARE(edit.text(), "saw");
+        QCOMPARE(render(recording.tree), "Saws(Hand saw,Jigsaw),Drills");
+
+        edit.setText("jig");
+        QCOMPARE(recording.events, QStringList({"1:Saws(Jigsaw)"}));
+    }
+};
+
+QTEST_MAIN(SearchBoxTest)
+#include "tst_searchbox.moc"
