@@ -1,0 +1,300 @@
+// Reading outline files: decoding UTF-16LE bytes into the master line list,
+// and the errors of opening and reading real files.
+
+#include "CoreTestSupport.h"
+
+#include "OutlineReader.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace coretest;
+using namespace std::literals;
+
+namespace {
+
+/// A line list holding something, to see that a failed read leaves it alone.
+zelm::OutlineLines Sentinel() { return ParseOutline(QStringLiteral("0:Keep;1:me")); }
+const QString sentinelText = QStringLiteral("0:Keep;1:me");
+
+QString Unit(char16_t c) { return QString(QChar(c)); }
+
+} // namespace
+
+class TestOutlineReader : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void decode_data();
+    void decode();
+    void decodeNullView();
+    void eightBitTextIsOneLine_data();
+    void eightBitTextIsOneLine();
+    void largeFile();
+    void fileWithoutSize();
+
+    void openErrors_data();
+    void openErrors();
+    void readError();
+    void unreadableFile();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestOutlineReader::initTestCase()
+{
+    QVERIFY2(dir_.isValid(), qPrintable(dir_.errorString()));
+}
+
+// Every row is decoded from memory and read from a real file; both must give
+// the same lines.
+void TestOutlineReader::decode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+
+    // The byte-order mark
+    QTest::newRow("mark skipped") << Hex("FF FE 41 00") << QStringList{"A"};
+    QTest::newRow("only a mark") << Hex("FF FE") << QStringList{};
+    QTest::newRow("mark and a stray byte") << Hex("FF FE 41") << QStringList{};
+    QTest::newRow("only the first mark skipped") << Hex("FF FE FF FE 41 00") << QStringList{Unit(0xFEFF) + "A"};
+    QTest::newRow("mark later is text") << Hex("41 00 FF FE") << QStringList{"A" + Unit(0xFEFF)};
+    QTest::newRow("FE FF is a code unit") << Hex("FE FF 41 00 0A 00 42 00")
+                                          << QStringList{Unit(0xFFFE) + "A", "B"};
+    QTest::newRow("mark on its own line start only") << Hex("FF FE 0D 00 0A 00 41 00")
+                                                     << QStringList{"", "A"};
+
+    // Units and bytes
+    QTest::newRow("empty") << QByteArray() << QStringList{};
+    QTest::newRow("one byte") << Hex("41") << QStringList{};
+    QTest::newRow("low byte first") << Hex("41 01 01 41") << QStringList{Unit(0x0141) + Unit(0x4101)};
+    QTest::newRow("stray last byte dropped") << Hex("41 00 0A 00 42 00 43") << QStringList{"A", "B"};
+    QTest::newRow("stray byte after line end") << Hex("41 00 0D 00 0A 00 42") << QStringList{"A"};
+    QTest::newRow("zero high byte is no break") << Hex("00 0D 00 0A 00 01") << QStringList{Unit(0x0D00) + Unit(0x0A00) + Unit(0x0100)};
+
+    // Line ends
+    QTest::newRow("CR LF") << Le(u"A\r\n"sv) << QStringList{"A"};
+    QTest::newRow("CR LF twice") << Le(u"A\r\n\r\n"sv) << QStringList{"A", ""};
+    QTest::newRow("LF CR") << Le(u"A\n\rb"sv) << QStringList{"A", "", "b"};
+    QTest::newRow("lone CR") << Le(u"A\rb"sv) << QStringList{"A", "b"};
+    QTest::newRow("lone LF") << Le(u"A\nb"sv) << QStringList{"A", "b"};
+    QTest::newRow("CR CR LF") << Le(u"A\r\r\n"sv) << QStringList{"A", ""};
+    QTest::newRow("no end on last line") << Le(u"A\r\nb"sv) << QStringList{"A", "b"};
+    QTest::newRow("only a line end") << Le(u"\r\n"sv) << QStringList{""};
+    QTest::newRow("empty lines") << Le(u"\n\r\r\n\n"sv) << QStringList{"", "", "", ""};
+    QTest::newRow("mixed ends") << Le(u"a\rb\nc\r\nd"sv) << QStringList{"a", "b", "c", "d"};
+
+    // The end of the text
+    QTest::newRow("NUL ends the text") << Le(u"A\0\r\nb"sv) << QStringList{"A"};
+    QTest::newRow("NUL first") << Le(u"\0A\r\n"sv) << QStringList{};
+    QTest::newRow("NUL after a line end") << Le(u"A\r\n\0B"sv) << QStringList{"A"};
+    QTest::newRow("NUL after mark") << Hex("FF FE 00 00 41 00") << QStringList{};
+
+    // Units passed unchanged
+    QTest::newRow("lone high surrogate") << Hex("00 D8") << QStringList{Unit(0xD800)};
+    QTest::newRow("lone low surrogate") << Hex("00 DC 0A 00 41 00") << QStringList{Unit(0xDC00), "A"};
+    QTest::newRow("reversed pair") << Hex("00 DC 00 D8") << QStringList{Unit(0xDC00) + Unit(0xD800)};
+    QTest::newRow("surrogate pair") << Hex("3D D8 00 DE") << QStringList{Unit(0xD83D) + Unit(0xDE00)};
+    QTest::newRow("no-break and ideographic space") << Le(u"\u00A0x\r\n\u3000y"sv)
+                                                     << QStringList{Unit(0x00A0) + "x", Unit(0x3000) + "y"};
+    QTest::newRow("indentation kept") << Le(u"\t \tA\r\n  b"sv) << QStringList{"\t \tA", "  b"};
+    QTest::newRow("other controls kept") << Le(u"a\x0B\x0C\x1F" u"b"sv) << QStringList{"a\x0B\x0C\x1F" "b"};
+}
+
+void TestOutlineReader::decode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+
+    QCOMPARE(LinesOf(zelm::DecodeOutline(View(bytes))), lines);
+
+    const QString fileName = dir_.filePath(QStringLiteral("decode.txt"));
+    QVERIFY(WriteBytes(fileName, bytes));
+    zelm::OutlineLines read = Sentinel();
+    QCOMPARE(Outcome([&] { zelm::ReadOutlineFile(Path(fileName), read); }), QStringLiteral("ok"));
+    QCOMPARE(LinesOf(read), lines);
+}
+
+// A default view has no data pointer at all; it is zero bytes all the same.
+void TestOutlineReader::decodeNullView()
+{
+    QCOMPARE(zelm::DecodeOutline(std::string_view()).Count(), std::size_t{0});
+    QCOMPARE(zelm::OutlineLines::FromText(std::u16string_view()).Count(), std::size_t{0});
+}
+
+// Text in an 8-bit encoding has no zero bytes, so no pair of bytes forms a
+// line end, a tab, a space or a NUL: the whole file is one line at level 0.
+void TestOutlineReader::eightBitTextIsOneLine_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-8 outline") << QByteArray("Colors\r\n\tRed\r\n\tGreen\n");
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e\n");
+    QTest::newRow("indented") << QByteArray("\t\t  x\r\n");
+    QTest::newRow("Latin-1, odd length") << QByteArray("Caf\xE9\r\n\tb");
+    QTest::newRow("two bytes") << QByteArray("ab");
+}
+
+void TestOutlineReader::eightBitTextIsOneLine()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!bytes.contains('\0'));
+    const QString fileName = dir_.filePath(QStringLiteral("eightbit.txt"));
+    QVERIFY(WriteBytes(fileName, bytes));
+    zelm::OutlineLines lines;
+    zelm::ReadOutlineFile(Path(fileName), lines);
+    QCOMPARE(lines.Count(), std::size_t{1});
+    QCOMPARE(lines.Line(0).size(), static_cast<std::size_t>(bytes.size() / 2));
+    QCOMPARE(zelm::SplitLevel(lines.Line(0)).Level, std::size_t{0});
+}
+
+// A file much larger than the reader's first buffer, with a mark, every kind
+// of line end and a stray byte: nothing is lost at buffer boundaries.
+void TestOutlineReader::largeFile()
+{
+    QStringList expected;
+    std::u16string text;
+    const std::u16string_view ends[] = {u"\r\n", u"\n", u"\r"};
+    for (int i = 0; i < 40000; ++i) {
+        const QString line = QString(i % 5, u'\t') + QStringLiteral("item %1").arg(i);
+        expected << line;
+        text += U(line);
+        text += ends[i % 3];
+    }
+    const QByteArray bytes = Hex("FF FE") + Le(std::u16string_view(text)) + Hex("7A");
+    QVERIFY(bytes.size() > 4 * 65536);
+    const QString fileName = dir_.filePath(QStringLiteral("large.txt"));
+    QVERIFY(WriteBytes(fileName, bytes));
+    zelm::OutlineLines lines;
+    zelm::ReadOutlineFile(Path(fileName), lines);
+    QCOMPARE(LinesOf(lines), expected);
+}
+
+// A pipe reports no size, so the reader must grow its buffer as data comes.
+void TestOutlineReader::fileWithoutSize()
+{
+    const QString fifo = dir_.filePath(QStringLiteral("pipe"));
+    QVERIFY2(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0, std::strerror(errno));
+
+    QStringList expected;
+    std::u16string text;
+    for (int i = 0; i < 30000; ++i) {
+        const QString line = QString(i % 3, u'\t') + QStringLiteral("node %1").arg(i);
+        expected << line;
+        text += U(line) + u"\r\n";
+    }
+    const QByteArray bytes = Hex("FF FE") + Le(std::u16string_view(text));
+    QVERIFY(bytes.size() > 4 * 65536);
+
+    std::fflush(stdout);
+    const pid_t writer = ::fork();
+    QVERIFY2(writer >= 0, std::strerror(errno));
+    if (writer == 0) {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        const char* p = bytes.constData();
+        qsizetype left = bytes.size();
+        while (fd >= 0 && left > 0) {
+            const ssize_t put = ::write(fd, p, static_cast<std::size_t>(std::min<qsizetype>(left, 5000)));
+            if (put <= 0)
+                break;
+            p += put;
+            left -= put;
+        }
+        ::_exit(left == 0 ? 0 : 1);
+    }
+    zelm::OutlineLines lines;
+    const QString outcome = Outcome([&] { zelm::ReadOutlineFile(Path(fifo), lines); });
+    // Should the reader never have opened the pipe, this releases the writer
+    // (its writes then fail) instead of leaving the test waiting for it.
+    const int release = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    if (release >= 0)
+        ::close(release);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    QCOMPARE(outcome, QStringLiteral("ok"));
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(LinesOf(lines), expected);
+}
+
+void TestOutlineReader::openErrors_data()
+{
+    QTest::addColumn<QString>("name");     // inside the temporary folder
+    QTest::addColumn<bool>("relative");    // passed relative to the current folder
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing file") << "missing.txt" << false << "No such file or directory";
+    QTest::newRow("folder") << "folder" << false << "Is a directory";
+    QTest::newRow("missing folder on the way") << "nowhere/missing.txt" << false << "No such file or directory";
+    QTest::newRow("file used as a folder") << "plain.txt/x.txt" << false << "Not a directory";
+    QTest::newRow("relative missing file") << "missing.txt" << true << "No such file or directory";
+    QTest::newRow("relative folder") << "folder" << true << "Is a directory";
+}
+
+void TestOutlineReader::openErrors()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, relative);
+    QFETCH(QString, reason);
+
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("folder")));
+    QVERIFY(WriteBytes(dir_.filePath(QStringLiteral("plain.txt")), Le(u"x"sv)));
+
+    CurrentFolderGuard restore;
+    QString absolute = dir_.filePath(name);
+    QString passed = absolute;
+    if (relative) {
+        QVERIFY(QDir::setCurrent(dir_.path()));
+        passed = name;
+        absolute = QDir::current().absoluteFilePath(name); // as the system resolves it
+    }
+
+    zelm::OutlineLines lines = Sentinel();
+    QCOMPARE(Outcome([&] { zelm::ReadOutlineFile(Path(passed), lines); }),
+             "EFOpenError: Cannot open file \"" + absolute + "\". " + reason);
+    QCOMPARE(RenderOutline(lines), sentinelText);
+}
+
+// A failure after the file was opened: /proc/self/mem opens, but reading at
+// offset 0 (an unmapped address) fails with EIO.
+void TestOutlineReader::readError()
+{
+    const int probe = ::open("/proc/self/mem", O_RDONLY);
+    if (probe < 0)
+        QSKIP("/proc/self/mem cannot be opened here, so no read can be made to fail");
+    ::close(probe);
+
+    zelm::OutlineLines lines = Sentinel();
+    const QString outcome = Outcome([&] { zelm::ReadOutlineFile("/proc/self/mem", lines); });
+    QCOMPARE(outcome, QStringLiteral("EFReadError: Cannot read file \"/proc/self/mem\". Input/output error"));
+    QCOMPARE(RenderOutline(lines), sentinelText);
+}
+
+void TestOutlineReader::unreadableFile()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString fileName = folder.filePath(QStringLiteral("secret.txt"));
+    QVERIFY(WriteBytes(fileName, Le(u"A\r\n"sv)));
+    QVERIFY(::chmod(QFile::encodeName(fileName).constData(), 0000) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 0755) == 0);
+
+    const ChildRun run = RunUnprivileged([&] {
+        zelm::OutlineLines lines = Sentinel();
+        const QString outcome = Outcome([&] { zelm::ReadOutlineFile(Path(fileName), lines); });
+        return outcome + " | " + RenderOutline(lines);
+    });
+    if (!run.skipReason.isEmpty())
+        QSKIP(qPrintable(run.skipReason));
+    QCOMPARE(run.result, "EFOpenError: Cannot open file \"" + fileName + "\". Permission denied | "
+                             + sentinelText);
+}
+
+QTEST_APPLESS_MAIN(TestOutlineReader)
+#include "tst_outlinereader.moc"
