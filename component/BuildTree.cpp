@@ -2,6 +2,7 @@
 
 #include "CaseFold.h"
 #include "Exceptions.h"
+#include "LineMatcher.h"
 #include "SplitLevel.h"
 #include "TextConversion.h"
 
@@ -29,8 +30,9 @@ public:
     const std::uint32_t* begin() const { return indices_.data() + first_; }
     const std::uint32_t* end() const { return indices_.data() + indices_.size(); }
 
-    /// Runs the prune pass over every line, last to first.
-    void Prune(const OutlineLines& source, std::u16string_view foldedFilter)
+    /// Runs the prune pass over every line, last to first. matched[i] tells
+    /// whether line i's item text contains the folded filter.
+    void Prune(const OutlineLines& source, const std::vector<std::uint8_t>& matched)
     {
         std::size_t previousLevel = 0;
         bool matchPending = false;
@@ -38,11 +40,10 @@ public:
         std::size_t kept = indices_.size();
         for (std::size_t i = indices_.size(); i-- > 0;) {
             const std::uint32_t line = indices_[i];
-            const LevelAndText split = SplitLevel(source.Line(line));
-            const std::size_t level = split.Level;
+            const std::size_t level = source.Level(line);
             bool keep;
             if (level >= previousLevel) { // a leaf: the next line is not deeper
-                keep = ContainsFolded(split.Text, foldedFilter);
+                keep = matched[line] != 0;
                 if (keep) {
                     matchPending = true;
                     expectedAncestorLevel = level - 1; // unused when level is 0
@@ -88,8 +89,8 @@ void buildPass(TreeBuilder& tree, const OutlineLines& source, const WorkingCopy&
 {
     NodeId last = NoNode;
     for (const std::uint32_t index : lines) {
-        const LevelAndText split = SplitLevel(source.Line(index));
-        const std::size_t level = split.Level;
+        const std::size_t level = source.Level(index);
+        const std::u16string_view text = source.Line(index).substr(level);
         NodeId parent;
         if (last == NoNode) {
             parent = NoNode; // the first line is top-level whatever its level
@@ -100,7 +101,7 @@ void buildPass(TreeBuilder& tree, const OutlineLines& source, const WorkingCopy&
             } else if (lastLevel + 1 == level) {
                 parent = last;
             } else if (lastLevel + 1 < level) {
-                throwLevelError(level, split.Text);
+                throwLevelError(level, text);
             } else {
                 NodeId sibling = tree.Parent(last);
                 while (tree.Level(sibling) > level)
@@ -108,7 +109,7 @@ void buildPass(TreeBuilder& tree, const OutlineLines& source, const WorkingCopy&
                 parent = tree.Parent(sibling);
             }
         }
-        last = tree.AddChild(parent, split.Text);
+        last = tree.AddChild(parent, text);
     }
 }
 
@@ -126,8 +127,11 @@ void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16strin
         std::exception_ptr failure;
         try {
             workingCopy.CopyAll(sourceLines);
-            if (searchMode)
-                workingCopy.Prune(sourceLines, filter);
+            if (searchMode) {
+                std::vector<std::uint8_t> matched;
+                MarkMatchingLines(sourceLines, filter, matched);
+                workingCopy.Prune(sourceLines, matched);
+            }
             buildPass(tree, sourceLines, workingCopy);
         } catch (...) {
             failure = std::current_exception();

@@ -18,8 +18,27 @@ QRect CustomDrawDelegate::LabelRect(const QStyleOptionViewItem& option, const QS
     return {option.rect.left(), option.rect.top(), width, option.rect.height()};
 }
 
-void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void CustomDrawDelegate::paintButton(QPainter* painter, const QModelIndex& index) const
 {
+    const QRect button = tree_->ButtonRect(index);
+    if (button.isEmpty())
+        return;
+    const TTreeNode node = tree_->NodeAt(index);
+    QStyleOption option;
+    option.initFrom(tree_);
+    option.rect = button;
+    option.state = QStyle::State_Item | QStyle::State_Children;
+    option.state.setFlag(QStyle::State_Open, node.Expanded());
+    option.state.setFlag(QStyle::State_Enabled, tree_->isEnabled());
+    tree_->style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, painter, tree_);
+}
+
+void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& rowOption, const QModelIndex& index) const
+{
+    paintButton(painter, index);
+    // The label starts right of the row's indentation.
+    QStyleOptionViewItem option = rowOption;
+    option.rect.setLeft(rowOption.rect.left() + tree_->LabelOffset(index));
     const QString text = index.data(Qt::DisplayRole).toString();
     const bool enabled = tree_->isEnabled();
     const bool focused = tree_->hasFocus();
@@ -56,7 +75,7 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int margin = label.width() - QFontMetrics(font).horizontalAdvance(text);
 
     painter->save();
-    painter->fillRect(tree_->RowSelect() ? option.rect : label, canvas.Brush.Color.Resolve(palette, group));
+    painter->fillRect(tree_->RowSelect() ? rowOption.rect : label, canvas.Brush.Color.Resolve(palette, group));
     painter->setFont(font);
     painter->setPen(canvas.Font.Color.Resolve(palette, group));
     painter->drawText(label.adjusted(margin / 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);

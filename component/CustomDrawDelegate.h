@@ -4,7 +4,8 @@
 
 class TZelmSearchTreeview;
 
-/// Paints the searchable tree's items: presets the tree's canvas for each
+/// Paints the searchable tree's rows: the expand button in the row's
+/// indentation, then the label. It presets the tree's canvas for each
 /// item (its font and colours, the highlight colours for a shown selection),
 /// lets the OnCustomDrawItem handler change it, then paints the label with
 /// what the handler left. The label is the text's own extent, which is also
@@ -22,5 +23,8 @@ public:
                            const QWidget* widget);
 
 private:
+    /// Draws the item's expand button, if it has one.
+    void paintButton(QPainter* painter, const QModelIndex& index) const;
+
     TZelmSearchTreeview* tree_;
 };

@@ -30,6 +30,11 @@ public:
     /// The file's size when it is a regular file, else 0.
     std::size_t RegularFileSize() const noexcept;
 
+    /// Asks the OS to back a large buffer, about to be filled, with huge pages
+    /// (Linux transparent huge pages; elsewhere nothing happens). Only a hint:
+    /// it never fails and changes no content.
+    static void AdviseHugePages(void* buffer, std::size_t size) noexcept;
+
     /// Reads up to size bytes; returns the count (0 at the end) or -1.
     long long Read(void* buffer, std::size_t size) noexcept;
     /// Writes all of size bytes, retrying short writes; false on failure.

@@ -9,9 +9,9 @@ OutlineItemModel::OutlineItemModel(QObject* parent) : QAbstractItemModel(parent)
 
 QModelIndex OutlineItemModel::IndexOf(NodeId node) const
 {
-    if (node == NoNode || node >= tree_.NodeCount())
+    if (node == NoNode || node >= rowOf_.size() || rowOf_[node] == notShown || updateCount_ > 0)
         return {};
-    return createIndex(static_cast<int>(tree_.Row(node)), 0, static_cast<quintptr>(node));
+    return createIndex(static_cast<int>(rowOf_[node]), 0, static_cast<quintptr>(node));
 }
 
 NodeId OutlineItemModel::NodeOf(const QModelIndex& index)
@@ -19,33 +19,32 @@ NodeId OutlineItemModel::NodeOf(const QModelIndex& index)
     return index.isValid() ? static_cast<NodeId>(index.internalId()) : NoNode;
 }
 
-QModelIndex OutlineItemModel::index(int row, int column, const QModelIndex& parent) const
+int OutlineItemModel::LevelOf(const QModelIndex& index) const
 {
-    if (column != 0 || row < 0 || updateCount_ > 0)
-        return {};
-    const NodeId parentNode = NodeOf(parent);
-    if (static_cast<std::size_t>(row) >= tree_.ChildCount(parentNode))
-        return {};
-    return createIndex(row, 0, static_cast<quintptr>(tree_.Child(parentNode, static_cast<std::size_t>(row))));
+    return index.isValid() ? static_cast<int>(tree_.Level(NodeOf(index))) : -1;
 }
 
-QModelIndex OutlineItemModel::parent(const QModelIndex& child) const
+QModelIndex OutlineItemModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (!child.isValid())
+    if (parent.isValid() || column != 0 || row < 0 || updateCount_ > 0
+        || static_cast<std::size_t>(row) >= rows_.size())
         return {};
-    return IndexOf(tree_.Parent(NodeOf(child)));
+    return createIndex(row, 0, static_cast<quintptr>(rows_[static_cast<std::size_t>(row)]));
+}
+
+QModelIndex OutlineItemModel::parent(const QModelIndex& /*child*/) const
+{
+    return {};
 }
 
 int OutlineItemModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.column() > 0 || updateCount_ > 0)
-        return 0;
-    return static_cast<int>(tree_.ChildCount(NodeOf(parent)));
+    return parent.isValid() || updateCount_ > 0 ? 0 : static_cast<int>(rows_.size());
 }
 
 int OutlineItemModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.column() > 0 ? 0 : 1;
+    return parent.isValid() ? 0 : 1;
 }
 
 bool OutlineItemModel::hasChildren(const QModelIndex& parent) const
@@ -65,10 +64,80 @@ Qt::ItemFlags OutlineItemModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!tree_.HasChildren(NodeOf(index)))
-        flags |= Qt::ItemNeverHasChildren;
-    return flags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void OutlineItemModel::appendShownBelow(NodeId node, std::vector<NodeId>& rows) const
+{
+    struct Frame {
+        NodeId node;
+        std::size_t nextRow;
+    };
+    std::vector<Frame> stack{{node, 0}};
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.nextRow == tree_.ChildCount(top.node)) {
+            stack.pop_back();
+            continue;
+        }
+        const NodeId child = tree_.Child(top.node, top.nextRow++);
+        rows.push_back(child);
+        if (tree_.Expanded(child))
+            stack.push_back({child, 0});
+    }
+}
+
+void OutlineItemModel::renumberFrom(std::size_t from)
+{
+    for (std::size_t row = from; row < rows_.size(); ++row)
+        rowOf_[rows_[row]] = static_cast<std::uint32_t>(row);
+}
+
+void OutlineItemModel::layoutRows()
+{
+    rows_.clear();
+    appendShownBelow(NoNode, rows_);
+    rowOf_.assign(tree_.NodeCount(), notShown);
+    renumberFrom(0);
+}
+
+void OutlineItemModel::SetExpanded(NodeId node, bool expanded)
+{
+    if (node == NoNode || node >= tree_.NodeCount() || tree_.Expanded(node) == expanded)
+        return;
+    const std::uint32_t row = updateCount_ > 0 ? notShown : rowOf_[node];
+    if (row == notShown || !tree_.HasChildren(node)) {
+        tree_.SetExpanded(node, expanded); // nothing shown changes
+        if (row != notShown)
+            emit expansionChanged(node, expanded);
+        return;
+    }
+    const QModelIndex root;
+    if (expanded) {
+        tree_.SetExpanded(node, true);
+        std::vector<NodeId> shown;
+        appendShownBelow(node, shown);
+        const int first = static_cast<int>(row) + 1;
+        beginInsertRows(root, first, first + static_cast<int>(shown.size()) - 1);
+        rows_.insert(rows_.begin() + first, shown.begin(), shown.end());
+        renumberFrom(static_cast<std::size_t>(first));
+        endInsertRows();
+    } else {
+        // The shown descendants are the rows right below that are deeper.
+        const std::size_t level = tree_.Level(node);
+        std::size_t last = row;
+        while (last + 1 < rows_.size() && tree_.Level(rows_[last + 1]) > level)
+            ++last;
+        const int first = static_cast<int>(row) + 1;
+        beginRemoveRows(root, first, static_cast<int>(last));
+        for (std::size_t r = row + 1; r <= last; ++r)
+            rowOf_[rows_[r]] = notShown;
+        rows_.erase(rows_.begin() + first, rows_.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        tree_.SetExpanded(node, false);
+        renumberFrom(static_cast<std::size_t>(first));
+        endRemoveRows();
+    }
+    emit expansionChanged(node, expanded);
 }
 
 void OutlineItemModel::Clear()
@@ -79,6 +148,8 @@ void OutlineItemModel::Clear()
     }
     beginResetModel();
     tree_.Clear();
+    rows_.clear();
+    rowOf_.clear();
     endResetModel();
 }
 
@@ -90,18 +161,32 @@ void OutlineItemModel::BeginUpdate()
 
 void OutlineItemModel::EndUpdate()
 {
-    if (--updateCount_ == 0)
+    if (--updateCount_ == 0) {
+        layoutRows();
         endResetModel();
+    }
 }
 
 NodeId OutlineItemModel::AddChild(NodeId parent, std::u16string_view text)
 {
     if (updateCount_ > 0)
         return tree_.AddChild(parent, text);
-    // Outside an update the view learns of each node as a row insertion.
-    const int row = static_cast<int>(tree_.ChildCount(parent));
-    beginInsertRows(IndexOf(parent), row, row);
+    // Outside an update a node may land anywhere among the rows: lay them out anew.
+    beginResetModel();
     const NodeId node = tree_.AddChild(parent, text);
-    endInsertRows();
+    layoutRows();
+    endResetModel();
     return node;
+}
+
+void OutlineItemModel::FullExpand()
+{
+    if (updateCount_ > 0) { // the rows are laid out when the update ends
+        tree_.FullExpand();
+        return;
+    }
+    beginResetModel();
+    tree_.FullExpand();
+    layoutRows();
+    endResetModel();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace zelm {
 
@@ -24,6 +25,8 @@ const char16_t* findLineBreak(const char16_t* begin, const char16_t* end) noexce
 OutlineLines OutlineLines::FromText(std::unique_ptr<char16_t[]> text, std::size_t length,
                                     std::size_t skip)
 {
+    if (length > endMask)
+        throw std::length_error("outline text too long");
     OutlineLines lines;
     char16_t* const base = text.get();
     const char16_t* const end = base + length;
@@ -32,17 +35,19 @@ OutlineLines OutlineLines::FromText(std::unique_ptr<char16_t[]> text, std::size_
     while (read != end && *read != u'\0') {
         const char16_t* lineEnd = findLineBreak(read, end);
         const std::size_t lineLength = static_cast<std::size_t>(lineEnd - read);
+        const std::size_t level = SplitLevel({read, lineLength}).Level;
         if (write != read)
             std::memmove(write, read, lineLength * sizeof(char16_t));
         write += lineLength;
-        lines.lineEnds_.push_back(static_cast<std::size_t>(write - base));
+        lines.lines_.push_back(static_cast<std::uint64_t>(write - base)
+                               | (static_cast<std::uint64_t>(std::min(level, levelSaturated)) << levelShift));
         read = lineEnd;
         if (read != end && *read == u'\r')
             ++read;
         if (read != end && *read == u'\n')
             ++read;
     }
-    lines.lineEnds_.shrink_to_fit();
+    lines.lines_.shrink_to_fit();
     lines.text_ = std::move(text);
     lines.capacity_ = length;
     return lines;
@@ -59,13 +64,13 @@ void OutlineLines::Clear() noexcept
 {
     text_.reset();
     capacity_ = 0;
-    lineEnds_.clear();
-    lineEnds_.shrink_to_fit();
+    lines_.clear();
+    lines_.shrink_to_fit();
 }
 
 std::size_t OutlineLines::MemoryUsage() const noexcept
 {
-    return capacity_ * sizeof(char16_t) + lineEnds_.capacity() * sizeof(std::size_t);
+    return capacity_ * sizeof(char16_t) + lines_.capacity() * sizeof(std::uint64_t);
 }
 
 } // namespace zelm

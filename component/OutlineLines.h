@@ -1,6 +1,9 @@
 #pragma once
 
+#include "SplitLevel.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -10,9 +13,11 @@ namespace zelm {
 /// The master line list: the lines of one outline, in file order, each with its
 /// indentation and without its line end.
 ///
-/// All lines share one UTF-16 buffer and are found through one end offset each,
-/// so a million-line outline costs its text plus 8 bytes a line rather than a
-/// heap string per line.
+/// All lines share one UTF-16 buffer and are found through 8 bytes each (the
+/// line's end offset, and its level as SplitLevel counts it, saved while the
+/// line is read), so a million-line outline costs its text plus 8 bytes a line
+/// rather than a heap string per line, and a rebuild learns a line's level
+/// without touching its text.
 class OutlineLines {
 public:
     OutlineLines() = default;
@@ -30,14 +35,32 @@ public:
     static OutlineLines FromText(std::u16string_view text);
 
     /// Number of lines.
-    std::size_t Count() const noexcept { return lineEnds_.size(); }
+    std::size_t Count() const noexcept { return lines_.size(); }
 
     /// The line at a 0-based index, valid until this list is changed.
     std::u16string_view Line(std::size_t index) const noexcept
     {
-        const std::size_t begin = index == 0 ? 0 : lineEnds_[index - 1];
-        return {text_.get() + begin, lineEnds_[index] - begin};
+        const std::size_t begin = LineBegin(index);
+        return {text_.get() + begin, LineEnd(index) - begin};
     }
+
+    /// SplitLevel(Line(index)).Level, without reading the line's text.
+    std::size_t Level(std::size_t index) const noexcept
+    {
+        const std::size_t saved = lines_[index] >> levelShift;
+        return saved < levelSaturated ? saved : SplitLevel(Line(index)).Level;
+    }
+
+    /// Every line's text, one after another, without line ends: line i is
+    /// PackedText().substr(LineBegin(i), LineEnd(i) - LineBegin(i)).
+    std::u16string_view PackedText() const noexcept
+    {
+        return {text_.get(), lines_.empty() ? 0 : LineEnd(lines_.size() - 1)};
+    }
+    /// Where a line begins in PackedText().
+    std::size_t LineBegin(std::size_t index) const noexcept { return index == 0 ? 0 : LineEnd(index - 1); }
+    /// Where a line ends in PackedText().
+    std::size_t LineEnd(std::size_t index) const noexcept { return lines_[index] & endMask; }
 
     /// Empties the list.
     void Clear() noexcept;
@@ -46,9 +69,16 @@ public:
     std::size_t MemoryUsage() const noexcept;
 
 private:
+    // Each line is one word: its end offset in the low 48 bits (2^48 code
+    // units is far beyond any file), its level in the high 16, where
+    // levelSaturated means "count it again".
+    static constexpr int levelShift = 48;
+    static constexpr std::uint64_t endMask = (std::uint64_t{1} << levelShift) - 1;
+    static constexpr std::size_t levelSaturated = 0xFFFF;
+
     std::unique_ptr<char16_t[]> text_;
     std::size_t capacity_ = 0;
-    std::vector<std::size_t> lineEnds_;
+    std::vector<std::uint64_t> lines_;
 };
 
 } // namespace zelm

@@ -69,11 +69,13 @@ void ReadOutlineFile(const std::filesystem::path& fileName, OutlineLines& lines)
     std::size_t capacity = std::max<std::size_t>(file.RegularFileSize() + 2, 1 << 16);
     capacity += capacity & 1;
     auto buffer = std::make_unique_for_overwrite<char16_t[]>(capacity / 2);
+    NativeFile::AdviseHugePages(buffer.get(), capacity);
     std::size_t filled = 0;
     for (;;) {
         if (filled == capacity) {
             const std::size_t grown = capacity * 2;
             auto bigger = std::make_unique_for_overwrite<char16_t[]>(grown / 2);
+            NativeFile::AdviseHugePages(bigger.get(), grown);
             std::memcpy(bigger.get(), buffer.get(), filled);
             buffer = std::move(bigger);
             capacity = grown;
@@ -93,7 +95,8 @@ OutlineLines DecodeOutline(std::string_view bytes)
 {
     const std::size_t count = bytes.size() / 2;
     auto units = std::make_unique_for_overwrite<char16_t[]>(count);
-    std::memcpy(units.get(), bytes.data(), count * 2);
+    if (count != 0) // bytes.data() may be null for an empty view
+        std::memcpy(units.get(), bytes.data(), count * 2);
     return fromLittleEndianUnits(std::move(units), count);
 }
 

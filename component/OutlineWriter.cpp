@@ -23,6 +23,8 @@ constexpr int maxSymlinkHops = 40;
 /// Appends code units to a byte buffer, low byte first.
 void appendUnits(std::string& bytes, const char16_t* units, std::size_t count)
 {
+    if (count == 0)
+        return; // units may be null (an empty default view), and memcpy must not see it
     const std::size_t at = bytes.size();
     bytes.resize(at + count * 2);
     char* out = bytes.data() + at;

@@ -5,6 +5,15 @@
 
 #include <QItemSelectionModel>
 
+namespace {
+
+const zelm::OutlineTree& nodesOf(const TZelmSearchTreeview* tree)
+{
+    return tree->Items()->Tree();
+}
+
+} // namespace
+
 QModelIndex TTreeNode::Index() const
 {
     return IsValid() ? tree_->Items()->IndexOf(id_) : QModelIndex();
@@ -12,48 +21,67 @@ QModelIndex TTreeNode::Index() const
 
 QString TTreeNode::Text() const
 {
-    return Index().data(Qt::DisplayRole).toString();
+    if (!IsValid())
+        return {};
+    const std::u16string_view text = nodesOf(tree_).Text(id_);
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 int TTreeNode::Level() const
 {
-    return IsValid() ? static_cast<int>(tree_->Items()->Tree().Level(id_)) : -1;
+    return IsValid() ? static_cast<int>(nodesOf(tree_).Level(id_)) : -1;
 }
 
 TTreeNode TTreeNode::Parent() const
 {
-    return IsValid() ? TTreeNode(tree_, tree_->Items()->Tree().Parent(id_)) : TTreeNode();
+    return IsValid() ? TTreeNode(tree_, nodesOf(tree_).Parent(id_)) : TTreeNode();
 }
 
 bool TTreeNode::HasChildren() const
 {
-    return IsValid() && tree_->Items()->Tree().HasChildren(id_);
+    return IsValid() && nodesOf(tree_).HasChildren(id_);
+}
+
+int TTreeNode::Count() const
+{
+    return IsValid() ? static_cast<int>(nodesOf(tree_).ChildCount(id_)) : 0;
+}
+
+TTreeNode TTreeNode::Item(int index) const
+{
+    if (index < 0 || index >= Count())
+        return {};
+    return TTreeNode(tree_, nodesOf(tree_).Child(id_, static_cast<std::size_t>(index)));
 }
 
 bool TTreeNode::Expanded() const
 {
-    return IsValid() && tree_->isExpanded(Index());
+    return IsValid() && tree_->Items()->Expanded(id_);
 }
 
 void TTreeNode::Expand() const
 {
     if (IsValid())
-        tree_->expand(Index());
+        tree_->Items()->SetExpanded(id_, true);
 }
 
 void TTreeNode::Collapse() const
 {
     if (IsValid())
-        tree_->collapse(Index());
+        tree_->Items()->SetExpanded(id_, false);
 }
 
 void TTreeNode::Select() const
 {
-    if (IsValid())
-        tree_->selectionModel()->setCurrentIndex(Index(), QItemSelectionModel::ClearAndSelect);
+    if (!IsValid())
+        return;
+    for (TTreeNode ancestor = Parent(); ancestor.IsValid(); ancestor = ancestor.Parent())
+        ancestor.Expand();
+    tree_->selectionModel()->setCurrentIndex(Index(), QItemSelectionModel::ClearAndSelect);
 }
 
 bool TTreeNode::Selected() const
 {
-    return IsValid() && tree_->selectionModel()->isSelected(Index());
+    const QModelIndex index = Index();
+    return index.isValid() && tree_->selectionModel()->isSelected(index);
 }

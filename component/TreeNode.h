@@ -21,7 +21,8 @@ public:
     zelm::NodeId Id() const noexcept { return id_; }
     /// The tree the node belongs to.
     TZelmSearchTreeview* TreeView() const noexcept { return tree_; }
-    /// The node's index in the tree's model.
+    /// The node's row in the tree's model; invalid while the node is hidden
+    /// below a collapsed node.
     QModelIndex Index() const;
 
     /// The item text.
@@ -32,13 +33,17 @@ public:
     TTreeNode Parent() const;
     /// Whether the node has at least one child in the shown tree.
     bool HasChildren() const;
+    /// The number of children, and one of them by position.
+    int Count() const;
+    TTreeNode Item(int index) const;
     /// Whether the node's children are shown.
     bool Expanded() const;
     /// Shows the node's children; each keeps its own expanded state.
     void Expand() const;
     /// Hides the node's children; each keeps its own expanded state.
     void Collapse() const;
-    /// Makes this the selected node through the view's ordinary selection.
+    /// Makes this the selected node through the view's ordinary selection,
+    /// expanding its ancestors first when it is hidden.
     void Select() const;
     /// Whether the node is selected.
     bool Selected() const;

@@ -2,7 +2,6 @@
 
 #include "BuildTree.h"
 #include "CustomDrawDelegate.h"
-#include "LabelSelectionStyle.h"
 #include "OutlineItemModel.h"
 #include "OutlineReader.h"
 #include "OutlineWriter.h"
@@ -10,9 +9,9 @@
 
 #include <QFile>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QStyle>
 #include <QToolTip>
 
@@ -36,19 +35,24 @@ TZelmSearchTreeview::TZelmSearchTreeview(QWidget* owner)
       model_(new OutlineItemModel(this)),
       delegate_(new CustomDrawDelegate(this))
 {
-    auto* style = new LabelSelectionStyle;
-    style->setParent(this);
-    setStyle(style);
     setModel(model_);
     setItemDelegate(delegate_);
     setHeaderHidden(true);
-    setUniformRowHeights(true); // keeps expanding a million rows linear
+    setRootIsDecorated(false); // the rows are flat: the delegate draws the tree
+    setUniformRowHeights(true); // keeps laying out a million rows linear
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
     setDragEnabled(false);
     setFocusPolicy(Qt::TabFocus); // a press never takes the focus; Tab still does
-    connect(model_, &OutlineItemModel::fullExpandRequested, this, &QTreeView::expandAll);
     connect(model_, &OutlineItemModel::invalidateRequested, viewport(), qOverload<>(&QWidget::update));
+    connect(model_, &OutlineItemModel::expansionChanged, this, [this](zelm::NodeId node, bool expanded) {
+        const QModelIndex index = model_->IndexOf(node);
+        viewport()->update();
+        if (expanded)
+            emit this->expanded(index);
+        else
+            emit collapsed(index);
+    });
 }
 
 TZelmSearchTreeview::~TZelmSearchTreeview()
@@ -104,6 +108,27 @@ TTreeNode TZelmSearchTreeview::Selected() const
     return selected.isEmpty() ? TTreeNode() : NodeAt(selected.first());
 }
 
+int TZelmSearchTreeview::TopLevelCount() const
+{
+    return static_cast<int>(model_->Tree().ChildCount(zelm::NoNode));
+}
+
+TTreeNode TZelmSearchTreeview::TopLevelNode(int index) const
+{
+    return TTreeNode(const_cast<TZelmSearchTreeview*>(this),
+                     model_->Tree().Child(zelm::NoNode, static_cast<std::size_t>(index)));
+}
+
+void TZelmSearchTreeview::FullExpand()
+{
+    model_->FullExpand();
+}
+
+int TZelmSearchTreeview::LabelOffset(const QModelIndex& index) const
+{
+    return (model_->LevelOf(index) + (showRoot_ ? 1 : 0)) * indentation();
+}
+
 QRect TZelmSearchTreeview::LabelRect(const QModelIndex& index) const
 {
     if (!index.isValid())
@@ -111,21 +136,23 @@ QRect TZelmSearchTreeview::LabelRect(const QModelIndex& index) const
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualRect(index);
+    option.rect.setLeft(option.rect.left() + LabelOffset(index));
     return CustomDrawDelegate::LabelRect(option, index.data(Qt::DisplayRole).toString(), font(), this);
 }
 
 QRect TZelmSearchTreeview::ButtonRect(const QModelIndex& index) const
 {
-    if (!index.isValid() || !showButtons_ || !itemsExpandable() || !model_->hasChildren(index))
+    const zelm::NodeId node = OutlineItemModel::NodeOf(index);
+    if (node == zelm::NoNode || !showButtons_ || !model_->Tree().HasChildren(node))
         return {};
-    if (!index.parent().isValid() && !rootIsDecorated())
+    if (model_->LevelOf(index) == 0 && !showRoot_)
         return {};
-    // The branch cell left of the item, narrowed as the style sees fit: the
-    // same area QTreeView itself treats as the expand indicator.
-    const QRect item = visualRect(index);
+    // The indentation cell left of the label, narrowed as the style sees
+    // fit: the area QTreeView itself treats as the expand indicator.
+    const QRect row = visualRect(index);
     QStyleOption option;
     option.initFrom(this);
-    option.rect = QRect(item.left() - indentation(), item.top(), indentation(), item.height());
+    option.rect = QRect(row.left() + LabelOffset(index) - indentation(), row.top(), indentation(), row.height());
     return style()->subElementRect(QStyle::SE_TreeViewDisclosureItem, &option, this);
 }
 
@@ -145,8 +172,6 @@ void TZelmSearchTreeview::WMLButtonDown(int X, int Y)
     const HitTestInfo hit = HitTest(QPoint(X, Y));
     if (!hit.Index.isValid())
         return;
-    // Handlers may rebuild the tree; a persistent index notices.
-    const QPersistentModelIndex index(hit.Index);
     const TTreeNode node = NodeAt(hit.Index);
     if (hit.OnLabel && !node.HasChildren()) {
         node.Select();
@@ -154,8 +179,12 @@ void TZelmSearchTreeview::WMLButtonDown(int X, int Y)
         if (FOnLeafNodeChecked)
             FOnLeafNodeChecked(this, node);
     }
-    if (hit.OnButton && index.isValid())
-        setExpanded(index, !isExpanded(index));
+    if (hit.OnButton) {
+        if (node.Expanded())
+            node.Collapse();
+        else
+            node.Expand();
+    }
 }
 
 void TZelmSearchTreeview::mousePressEvent(QMouseEvent* event)
@@ -193,23 +222,57 @@ void TZelmSearchTreeview::mouseDoubleClickEvent(QMouseEvent* event)
     // to mousePressEvent, running the leaf logic a second time. This is what
     // it does otherwise: report the double click and, on a label of a node
     // with children, toggle it.
-    const QPoint at = event->position().toPoint();
-    const HitTestInfo hit = HitTest(at);
+    const HitTestInfo hit = HitTest(event->position().toPoint());
     if (!hit.Index.isValid() || hit.OnButton)
         return;
-    const QPersistentModelIndex index(hit.Index);
-    emit doubleClicked(index);
-    if (index.isValid() && itemsExpandable() && expandsOnDoubleClick() && model_->hasChildren(index))
-        setExpanded(index, !isExpanded(index));
+    const TTreeNode node = NodeAt(hit.Index);
+    emit doubleClicked(hit.Index);
+    if (expandsOnDoubleClick() && node.HasChildren()) {
+        if (node.Expanded())
+            node.Collapse();
+        else
+            node.Expand();
+    }
 }
 
-void TZelmSearchTreeview::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
+void TZelmSearchTreeview::keyPressEvent(QKeyEvent* event)
 {
-    if (showButtons_) {
-        QTreeView::drawBranches(painter, rect, index);
+    // The keys a tree gives for expanding and for moving between levels,
+    // which QTreeView cannot give on flat rows.
+    const TTreeNode node = NodeAt(currentIndex());
+    if (!node.IsValid() || event->modifiers() & ~Qt::KeypadModifier) {
+        QTreeView::keyPressEvent(event);
         return;
     }
-    painter->fillRect(rect, palette().brush(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Base));
+    auto moveTo = [this](const TTreeNode& target) {
+        setCurrentIndex(target.Index());
+    };
+    switch (event->key()) {
+    case Qt::Key_Left:
+        if (node.HasChildren() && node.Expanded())
+            node.Collapse();
+        else if (node.Parent().IsValid())
+            moveTo(node.Parent());
+        break;
+    case Qt::Key_Right:
+        if (!node.HasChildren())
+            break;
+        if (!node.Expanded())
+            node.Expand();
+        else
+            moveTo(node.Item(0));
+        break;
+    case Qt::Key_Plus:
+        node.Expand();
+        break;
+    case Qt::Key_Minus:
+        node.Collapse();
+        break;
+    default:
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 bool TZelmSearchTreeview::viewportEvent(QEvent* event)
@@ -231,7 +294,7 @@ void TZelmSearchTreeview::currentChanged(const QModelIndex& current, const QMode
 {
     QTreeView::currentChanged(current, previous);
     if (autoExpand_ && current.isValid())
-        expand(current);
+        NodeAt(current).Expand();
 }
 
 void TZelmSearchTreeview::SetHideSelection(bool hide)
@@ -245,6 +308,12 @@ void TZelmSearchTreeview::SetHideSelection(bool hide)
 void TZelmSearchTreeview::SetShowButtons(bool show)
 {
     showButtons_ = show;
+    viewport()->update();
+}
+
+void TZelmSearchTreeview::SetShowRoot(bool show)
+{
+    showRoot_ = show;
     viewport()->update();
 }
 

@@ -35,6 +35,11 @@ using TTVCustomDrawItemEvent = std::function<void(TZelmSearchTreeview* Sender, c
 /// A left-button press selects and reports a leaf whose label it hits, and
 /// toggles a node whose expand button it hits, and does nothing else: no
 /// selection of parents, no drag, no focus change, no click signal.
+///
+/// Its model lists the shown nodes as flat rows and keeps the expanded state
+/// itself (see OutlineItemModel); the tree draws each row's indentation and
+/// button. Expand nodes through TTreeNode or FullExpand(): QTreeView's own
+/// expand(), collapse() and expandAll() see only flat rows.
 class TZelmSearchTreeview : public QTreeView {
     Q_OBJECT
     Q_PROPERTY(QLineEdit* SearchBox READ SearchBox WRITE SetSearchBox)
@@ -101,9 +106,16 @@ public:
     /// The shown tree's model.
     OutlineItemModel* Items() const { return model_; }
 
-    /// The node at an index, the top-level nodes, and the selected node.
+    /// The node on a row of the model.
     TTreeNode NodeAt(const QModelIndex& index) const;
+    /// The selected node, or an invalid handle.
     TTreeNode Selected() const;
+    /// The top-level nodes.
+    int TopLevelCount() const;
+    TTreeNode TopLevelNode(int index) const;
+
+    /// Expands every node.
+    void FullExpand();
 
     /// Where a point lies relative to the item there.
     struct HitTestInfo {
@@ -117,6 +129,8 @@ public:
     QRect LabelRect(const QModelIndex& index) const;
     /// The rectangle of an item's expand button, empty when it has none.
     QRect ButtonRect(const QModelIndex& index) const;
+    /// How far right of the row's start an item's label begins.
+    int LabelOffset(const QModelIndex& index) const;
 
     /// True: the selection is hidden while the control lacks focus.
     bool HideSelection() const noexcept { return hideSelection_; }
@@ -128,8 +142,8 @@ public:
     bool ShowButtons() const noexcept { return showButtons_; }
     void SetShowButtons(bool show);
     /// Top-level nodes get buttons and indentation.
-    bool ShowRoot() const { return rootIsDecorated(); }
-    void SetShowRoot(bool show) { setRootIsDecorated(show); }
+    bool ShowRoot() const noexcept { return showRoot_; }
+    void SetShowRoot(bool show);
     /// The selection is painted across the whole row, not just the label.
     bool RowSelect() const noexcept { return rowSelect_; }
     void SetRowSelect(bool rowSelect);
@@ -150,7 +164,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -169,6 +183,7 @@ private:
     TCanvas canvas_;
     bool hideSelection_ = true;
     bool showButtons_ = true;
+    bool showRoot_ = true;
     bool rowSelect_ = false;
     bool toolTips_ = true;
     bool hotTrack_ = false;

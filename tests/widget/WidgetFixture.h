@@ -33,34 +33,61 @@ inline QString writeOutline(const QTemporaryDir& dir, const QString& name, const
     return path;
 }
 
-/// The shown tree as "Text(Child,Child),Text"; expanded nodes are marked "+".
-inline QString render(const TZelmSearchTreeview& tree, const QModelIndex& parent = {}, bool marks = false)
+/// Nodes as "Text(Child,Child),Text"; with marks, expanded nodes get "+".
+inline QString render(const TTreeNode& node, bool marks);
+
+inline QString renderChildren(const TZelmSearchTreeview& tree, const TTreeNode& parent, bool marks)
 {
-    const QAbstractItemModel* model = tree.model();
     QStringList parts;
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        QString part = index.data().toString();
-        if (marks && tree.isExpanded(index))
-            part += u'+';
-        if (model->hasChildren(index))
-            part += u'(' + render(tree, index, marks) + u')';
-        parts << part;
-    }
+    const int count = parent.IsValid() ? parent.Count() : tree.TopLevelCount();
+    for (int i = 0; i < count; ++i)
+        parts << render(parent.IsValid() ? parent.Item(i) : tree.TopLevelNode(i), marks);
     return parts.join(u',');
 }
 
-/// The index of the first node whose text is text, searched in pre-order.
-inline QModelIndex find(const QAbstractItemModel* model, const QString& text, const QModelIndex& parent = {})
+inline QString render(const TTreeNode& node, bool marks)
 {
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        if (index.data().toString() == text)
-            return index;
-        if (const QModelIndex below = find(model, text, index); below.isValid())
+    QString part = node.Text();
+    if (marks && node.Expanded() && node.HasChildren())
+        part += u'+';
+    if (node.HasChildren())
+        part += u'(' + renderChildren(*node.TreeView(), node, marks) + u')';
+    return part;
+}
+
+/// The whole tree in that notation.
+inline QString render(const TZelmSearchTreeview& tree, bool marks = false)
+{
+    return renderChildren(tree, TTreeNode(), marks);
+}
+
+/// The shown rows' texts, top to bottom.
+inline QStringList rows(const TZelmSearchTreeview& tree)
+{
+    QStringList texts;
+    for (int row = 0; row < tree.model()->rowCount(); ++row)
+        texts << tree.model()->index(row, 0).data().toString();
+    return texts;
+}
+
+/// The first node, in pre-order, whose text is text.
+inline TTreeNode findNode(const TZelmSearchTreeview& tree, const QString& text, const TTreeNode& parent = {})
+{
+    const int count = parent.IsValid() ? parent.Count() : tree.TopLevelCount();
+    for (int i = 0; i < count; ++i) {
+        const TTreeNode node = parent.IsValid() ? parent.Item(i) : tree.TopLevelNode(i);
+        if (node.Text() == text)
+            return node;
+        if (const TTreeNode below = findNode(tree, text, node); below.IsValid())
             return below;
     }
     return {};
+}
+
+/// The row of that node (invalid while it is hidden).
+inline QModelIndex find(const TZelmSearchTreeview& tree, const QString& text)
+{
+    return findNode(tree, text).Index();
 }
 
 /// The bytes of a file, or "<missing>".

@@ -85,7 +85,7 @@ private slots:
                      QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
         }
         QVERIFY(tree.SearchMode());
-        QCOMPARE(render(tree, {}, true), "A+(c)");
+        QCOMPARE(render(tree, true), "A+(c)");
         QCOMPARE(tree.SourceLines().Count(), std::size_t{3});
         tree.SaveToFile(dir.filePath("out.txt"));
         QVERIFY(!QFile::exists(dir.filePath("out.txt")));

@@ -23,6 +23,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError,
                                  tree.LoadFromFile(writeOutline(dir, "c.txt", "0:Root;1:Kid;3:Deep")));
         QCOMPARE(render(tree), "Root(Kid)");
+        findNode(tree, "Root").Expand();
+        QCOMPARE(rows(tree), QStringList({"Root", "Kid"}));
     }
 
     void rebuildShowsFilteredTreeFullyExpanded_data()
@@ -46,22 +48,49 @@ private slots:
         tree.LoadFromFile(writeOutline(dir, "a.txt",
             "0:Colors;1:Red;1:Green;1:Blue;0:Fruits;1:Apple;1:Cherry;2:Red cherry;2:Black cherry;0:Tools;1:Shredder;1:Saw"));
         tree.BuildTree(filter);
-        QCOMPARE(render(tree, {}, true), shown);
+        QCOMPARE(render(tree, true), shown);
         QCOMPARE(tree.SearchMode(), searchMode);
     }
 
-    void leavesPromiseNoChildren()
+    void rowsAreTheShownNodesInOrder()
     {
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
-        tree.LoadFromFile(writeOutline(dir, "a.txt", "0:Parent;1:Leaf"));
-        const QModelIndex parent = find(tree.model(), "Parent");
-        const QModelIndex leaf = find(tree.model(), "Leaf");
-        QVERIFY(!tree.model()->flags(parent).testFlag(Qt::ItemNeverHasChildren));
-        QVERIFY(tree.model()->flags(leaf).testFlag(Qt::ItemNeverHasChildren));
-        QVERIFY(!tree.model()->flags(leaf).testFlag(Qt::ItemIsEditable));
+        QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        tree.LoadFromFile(writeOutline(dir, "a.txt", "0:A;1:B;2:C;1:D;0:E;1:F"));
+        QCOMPARE(rows(tree), QStringList({"A", "E"}));
+        findNode(tree, "B").Expand(); // below a collapsed node: no row changes
+        QCOMPARE(rows(tree), QStringList({"A", "E"}));
+        findNode(tree, "A").Expand(); // B keeps its own expanded state
+        QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D", "E"}));
+        findNode(tree, "E").Expand();
+        QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D", "E", "F"}));
+        findNode(tree, "A").Collapse();
+        QCOMPARE(rows(tree), QStringList({"A", "E", "F"}));
+        QVERIFY(findNode(tree, "B").Expanded());
+        tree.FullExpand();
+        QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D", "E", "F"}));
+        QCOMPARE(render(tree, true), "A+(B+(C),D),E+(F)");
+
+        // Every row is a leaf of the flat model; the tree lives in the nodes.
+        const QModelIndex b = find(tree, "B");
+        QVERIFY(tree.model()->flags(b).testFlag(Qt::ItemNeverHasChildren));
+        QVERIFY(!tree.model()->flags(b).testFlag(Qt::ItemIsEditable));
+        QCOMPARE(tree.model()->rowCount(b), 0);
         QVERIFY(tree.isHeaderHidden());
         QCOMPARE(tree.model()->columnCount(), 1);
+    }
+
+    void selectingAHiddenNodeShowsIt()
+    {
+        QTemporaryDir dir;
+        TZelmSearchTreeview tree;
+        tree.LoadFromFile(writeOutline(dir, "a.txt", "0:A;1:B;2:C;0:D"));
+        const TTreeNode c = findNode(tree, "C");
+        QVERIFY(!c.Index().isValid());
+        c.Select();
+        QVERIFY(c.Selected());
+        QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D"}));
     }
 
     void nodeHandlesNavigateTheShownTree()
@@ -69,7 +98,7 @@ private slots:
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
         tree.LoadFromFile(writeOutline(dir, "a.txt", "0:Top;1:Middle;2:Bottom"));
-        const TTreeNode bottom = tree.NodeAt(find(tree.model(), "Bottom"));
+        const TTreeNode bottom = findNode(tree, "Bottom");
         QCOMPARE(bottom.Text(), "Bottom");
         QCOMPARE(bottom.Level(), 2);
         QVERIFY(!bottom.HasChildren());

@@ -23,7 +23,7 @@ public:
         layout->addWidget(tree);
         tree->LoadFromFile(writeOutline(dir, "a.txt",
             "0:Parent;1:Leaf one;1:Leaf two;0:Closed;1:Hidden;2:Below hidden;0:Lone leaf"));
-        tree->expand(index("Parent"));
+        findNode(*tree, "Parent").Expand();
         tree->SetOnLeafNodeChecked([this](QObject* sender, const TTreeNode& node) {
             QCOMPARE(sender, tree);
             // The handler sees the leaf already selected and the selection shown.
@@ -40,7 +40,7 @@ public:
         pressed = std::make_unique<QSignalSpy>(tree, &QAbstractItemView::pressed);
     }
 
-    QModelIndex index(const QString& text) const { return find(tree->model(), text); }
+    QModelIndex index(const QString& text) const { return find(*tree, text); }
     QString selection() const
     {
         QStringList texts;
@@ -104,7 +104,7 @@ private slots:
         case Spot::ParentLabel: at = f.tree->LabelRect(f.index("Parent")).center(); break;
         case Spot::ClosedButton: at = f.tree->ButtonRect(f.index("Closed")).center(); break;
         case Spot::OpenButton: at = f.tree->ButtonRect(f.index("Parent")).center(); break;
-        case Spot::LeafIndentation: at = QPoint(leafItem.left() - f.tree->indentation() / 2, leafItem.center().y()); break;
+        case Spot::LeafIndentation: at = QPoint(leafLabel.left() - f.tree->indentation() / 2, leafItem.center().y()); break;
         case Spot::RightOfLabel: at = QPoint(leafLabel.right() + 20, leafLabel.center().y()); break;
         case Spot::BelowLastItem: at = QPoint(leafLabel.center().x(), lastItem.bottom() + 20); break;
         }
@@ -113,7 +113,7 @@ private slots:
         f.press(at);
         QCOMPARE(f.selection(), selection);
         QCOMPARE(f.checked, checked);
-        QCOMPARE(render(*f.tree, {}, true), shown);
+        QCOMPARE(render(*f.tree, true), shown);
         QCOMPARE(f.tree->HideSelection(), checked.isEmpty());
         QVERIFY(f.edit->hasFocus()); // a press never takes the focus
         QCOMPARE(f.clicked->count(), 0);
@@ -123,11 +123,11 @@ private slots:
     void expandingKeepsEachChildsOwnState()
     {
         PressFixture f;
-        f.tree->expand(f.index("Hidden")); // expanded below a collapsed node
+        findNode(*f.tree, "Hidden").Expand(); // expanded below a collapsed node
         f.press(f.tree->ButtonRect(f.index("Closed")).center());
-        QCOMPARE(render(*f.tree, {}, true), "Parent+(Leaf one,Leaf two),Closed+(Hidden+(Below hidden)),Lone leaf");
+        QCOMPARE(render(*f.tree, true), "Parent+(Leaf one,Leaf two),Closed+(Hidden+(Below hidden)),Lone leaf");
         f.press(f.tree->ButtonRect(f.index("Closed")).center());
-        QCOMPARE(render(*f.tree, {}, true), "Parent+(Leaf one,Leaf two),Closed(Hidden+(Below hidden)),Lone leaf");
+        QCOMPARE(render(*f.tree, true), "Parent+(Leaf one,Leaf two),Closed(Hidden+(Below hidden)),Lone leaf");
     }
 
     void pressingTheSelectedLeafReportsItAgain()

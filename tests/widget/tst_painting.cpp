@@ -19,7 +19,7 @@ struct PaintFixture {
         layout->addWidget(edit);
         layout->addWidget(tree);
         tree->LoadFromFile(writeOutline(dir, "a.txt", "0:Parent;1:Leaf with a long label;0:Other"));
-        tree->expand(index("Parent"));
+        findNode(*tree, "Parent").Expand();
         window.resize(320, 240);
         window.show();
         edit->setFocus();
@@ -27,7 +27,7 @@ struct PaintFixture {
             qFatal("window not exposed");
     }
 
-    QModelIndex index(const QString& text) const { return find(tree->model(), text); }
+    QModelIndex index(const QString& text) const { return find(*tree, text); }
 
     /// How many pixels of each colour lie inside the item's label.
     QHash<QRgb, int> labelColours(const QString& text) const

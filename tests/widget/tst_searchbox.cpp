@@ -53,7 +53,7 @@ private slots:
             "0:Colors(Red,Green,Blue),Fruits(Apple,Cherry(Red cherry,Black cherry)),Tools(Shredder,Saw)",
         }));
         QVERIFY(!recording.tree.SearchMode());
-        QVERIFY(!recording.tree.isExpanded(find(recording.tree.model(), "Colors")));
+        QVERIFY(!findNode(recording.tree, "Colors").Expanded());
     }
 
     void bindingRunsNoRebuildUntilTheTextChanges()
@@ -177,7 +177,7 @@ private slots:
         QVERIFY(events.isEmpty());
         QVERIFY(tree.SearchMode());
         QCOMPARE(edit.text(), "deep");
-        QCOMPARE(render(tree, {}, true), "Root");
+        QCOMPARE(render(tree, true), "Root");
 
         edit.setText("xyz"); // the next change rebuilds again, and now succeeds
         QCOMPARE(events, QStringList({"1"}));
