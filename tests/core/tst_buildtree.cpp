@@ -240,6 +240,15 @@ void TestBuildTree::build_data()
     QTest::newRow("empty line as parent, child matches") << tools << "ham" << "(Hammer)" << "" << "all";
     QTest::newRow("empty line as parent, other matches") << tools << "o" << "Tools" << "" << "all";
 
+    // The whole text is searched at once: an occurrence must lie inside one
+    // line's item text, and the first SIMD block boundary must not matter.
+    QTest::newRow("occurrence across a line end") << "0:xab;0:cdx" << "bc" << "" << "" << "empty";
+    QTest::newRow("occurrence in the indentation") << "0:a;1:b;1:c d" << " " << "a(c d)" << "" << "all";
+    QTest::newRow("tab filter in the indentation") << "0:a;1:b" << "\t" << "" << "" << "empty";
+    QTest::newRow("needle at the very end") << "0:p;1:0123456789abcdefXY" << "xy" << "p(0123456789abcdefXY)" << "" << "all";
+    QTest::newRow("needle longer than the text") << "0:ab" << "abc" << "" << "" << "empty";
+    QTest::newRow("first unit far past an 8-unit block") << "0:r;1:aaaaaaaaaaaaaaaaaaaaaaaQaaaaz;1:zq"
+        << "q" << "r(aaaaaaaaaaaaaaaaaaaaaaaQaaaaz,zq)" << "" << "all";
     QTest::newRow("no lines") << "" << "" << "" << "" << "empty";
     QTest::newRow("no lines, filtered") << "" << "x" << "" << "" << "empty";
 }
