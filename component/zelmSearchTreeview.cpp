@@ -64,7 +64,12 @@ TZelmSearchTreeview::~TZelmSearchTreeview()
 
 void TZelmSearchTreeview::LoadFromFile(const QString& fileName)
 {
-    zelm::ReadOutlineFile(toPath(fileName), *FSourceLines);
+    zelm::OutlineLines lines;
+    zelm::ReadOutlineFile(toPath(fileName), lines);
+    // The nodes view the text of the lines they were built from: empty the
+    // tree before that text goes.
+    model_->Clear();
+    *FSourceLines = std::move(lines);
     BuildTree(QString());
 }
 
