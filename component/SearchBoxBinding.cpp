@@ -12,7 +12,7 @@ SearchBoxBinding::SearchBoxBinding(QLineEdit* edit, TZelmSearchTreeview* tree)
     // and the guarded pointer keeps a destroyed tree from being called.
     connect(edit, &QLineEdit::textChanged, this, [this] {
         if (tree_)
-            tree_->SearchBoxChange(parent());
+            TZelmSearchTreeview::Dispatch([this] { tree_->SearchBoxChange(parent()); });
     });
 }
 

@@ -27,7 +27,26 @@ std::filesystem::path toPath(const QString& fileName)
 #endif
 }
 
+TEventDispatcher& eventDispatcher()
+{
+    static TEventDispatcher dispatcher;
+    return dispatcher;
+}
+
 } // namespace
+
+void TZelmSearchTreeview::SetEventDispatcher(TEventDispatcher dispatcher)
+{
+    eventDispatcher() = std::move(dispatcher);
+}
+
+void TZelmSearchTreeview::Dispatch(const std::function<void()>& handling)
+{
+    if (const TEventDispatcher& dispatcher = eventDispatcher())
+        dispatcher(handling);
+    else
+        handling();
+}
 
 TZelmSearchTreeview::TZelmSearchTreeview(QWidget* owner)
     : QTreeView(owner),

@@ -27,6 +27,11 @@ using TTVExpandedEvent = std::function<void(QObject* Sender, const TTreeNode& No
 using TTVCustomDrawItemEvent = std::function<void(TZelmSearchTreeview* Sender, const TTreeNode& Node,
                                                   TCustomDrawState State, bool& DefaultDraw)>;
 
+/// Runs the handling of one event that Qt delivers to the tree (a change of
+/// the search box's text). The default calls it, so an exception goes on to
+/// whatever delivered the event.
+using TEventDispatcher = std::function<void(const std::function<void()>& handling)>;
+
 /// A tree view of an outline file that filters itself as a bound search box
 /// changes: while the box holds text, only the leaves containing it (A-Z
 /// folded), with their ancestors, fully expanded; with an empty box, the whole
@@ -86,6 +91,15 @@ public:
     /// The change handler the binding calls: rebuilds with the box's text,
     /// then raises OnSearchModeChanged. A failed rebuild raises no event.
     void SearchBoxChange(QObject* sender);
+
+    /// How the binding runs SearchBoxChange, for every tree of the program.
+    /// Qt's own libraries may be built without exception support, so an
+    /// exception unwinding through the edit's signal skips their clean-ups: a
+    /// program that reports errors from its event loop sets a dispatcher that
+    /// reports them here instead.
+    static void SetEventDispatcher(TEventDispatcher dispatcher);
+    /// Runs handling through the dispatcher set.
+    static void Dispatch(const std::function<void()>& handling);
 
     /// The left-button press at (X, Y) in viewport coordinates.
     void WMLButtonDown(int X, int Y);

@@ -168,20 +168,44 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError, tree.LoadFromFile(writeOutline(dir, "bad.txt", "0:Root;2:Deep;0:Other")));
         QLineEdit edit;
         tree.SetSearchBox(&edit);
-        try {
-            edit.setText("deep");
-            QFAIL("the level error did not reach the caller");
-        } catch (const zelm::ETreeViewError& error) {
-            QCOMPARE(QString::fromStdU16String(error.Message()), "Invalid level (2) for item \"Deep\"");
-        }
+
+        // A program's dispatcher takes the error where the edit reported the change.
+        QStringList reported;
+        TZelmSearchTreeview::SetEventDispatcher([&](const std::function<void()>& handling) {
+            try {
+                handling();
+            } catch (const zelm::ETreeViewError& error) {
+                reported << QString::fromStdU16String(error.Message());
+            }
+        });
+        QTest::keyClicks(&edit, "d");
+        TZelmSearchTreeview::SetEventDispatcher({});
+        QCOMPARE(reported, QStringList({"Invalid level (2) for item \"Deep\""}));
         QVERIFY(events.isEmpty());
         QVERIFY(tree.SearchMode());
-        QCOMPARE(edit.text(), "deep");
+        QCOMPARE(edit.text(), "d");
         QCOMPARE(render(tree, true), "Root");
 
         edit.setText("xyz"); // the next change rebuilds again, and now succeeds
         QCOMPARE(events, QStringList({"1"}));
         QCOMPARE(render(tree), "Root");
+    }
+
+    void withoutADispatcherTheErrorGoesOnToTheCaller()
+    {
+        QTemporaryDir dir;
+        TZelmSearchTreeview tree;
+        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError, tree.LoadFromFile(writeOutline(dir, "bad.txt", "0:Root;2:Deep")));
+        QLineEdit edit;
+        tree.SetSearchBox(&edit);
+        // Straight from the handler, not through the edit's signal, so that
+        // nothing unwinds through Qt's frames.
+        {
+            const QSignalBlocker quiet(edit);
+            edit.setText("deep");
+        }
+        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError, tree.SearchBoxChange(&edit));
+        QVERIFY(tree.SearchMode());
     }
 
     void loadingLeavesSearchModeWithoutAnEvent()

@@ -1,0 +1,55 @@
+#include "Application.h"
+
+#include "zelmSearchTreeview.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // The tree's search box rebuilds from inside the edit's signal: its
+    // errors are reported there, like a handler's.
+    TZelmSearchTreeview::SetEventDispatcher([](const std::function<void()>& handling) { Dispatch(handling); });
+}
+
+Application::~Application()
+{
+    TZelmSearchTreeview::SetEventDispatcher({});
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    // Reported means handled: the event reached its handler, which ended.
+    bool handled = true;
+    Dispatch([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
+QString Application::Title()
+{
+    return TitleOf(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+QString Application::TitleOf(const QString& executableFileName)
+{
+    const qsizetype dot = executableFileName.indexOf(u'.');
+    const QString name = dot < 0 ? executableFileName : executableFileName.left(dot);
+    if (name.isEmpty())
+        return name;
+    return name.left(1).toUpper() + name.mid(1).toLower();
+}
+
+QString Application::MessageText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void Application::ShowException(const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, Title(), MessageText(message), QMessageBox::Ok);
+    // A message may hold anything a file holds; it is never markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}

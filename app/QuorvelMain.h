@@ -1,0 +1,77 @@
+#pragma once
+
+#include "zelmSearchTreeview.h"
+
+#include <QMainWindow>
+#include <QString>
+
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TRadioGroup;
+class TStatusBar;
+
+/// The path of a sample outline file for an executable: the folder "data" in
+/// the parent folder of the executable's folder, and in it TVToolPalette.txt
+/// for item 0 of the sample choice, TVMultiLevels.txt for any other item.
+/// An executable in the root folder, which has no parent, gives the literal
+/// "/data/<name>" (with the host's separator).
+QString SamplePath(const QString& executablePath, int itemIndex);
+
+/// The file-name part of a path: everything after its last separator.
+QString ExtractFileName(const QString& path);
+
+/// The main window: the searchable tree with its search box, buttons to load
+/// and save outline files, a choice between the two sample files and a
+/// status bar naming the current file and the last leaf chosen.
+///
+/// Its controls come from the form description QuorvelMain.ui. Construction
+/// binds the handlers to the controls' events and the tree to the search box,
+/// and then runs FormCreate, which loads the first sample, before the window
+/// is first shown. The handlers catch nothing: an error reaches the user
+/// through the application's error box.
+class TFormSearchTreeview : public QMainWindow {
+    Q_OBJECT
+
+public:
+    /// The window with its controls, bound and with the first sample loaded;
+    /// an error of that load has been reported when this returns.
+    explicit TFormSearchTreeview(QWidget* parent = nullptr);
+    /// Unbinds the tree's events, then destroys the controls with the window.
+    ~TFormSearchTreeview() override;
+
+    TZelmSearchTreeview* TV;       ///< the searchable tree
+    QLineEdit* SearchBox;          ///< the search text entry
+    QPushButton* btnLoad;          ///< "Load from file"
+    QFileDialog* FileOpenDialog;   ///< chooses the file to load
+    QPushButton* btnSave;          ///< "Save to file"
+    TRadioGroup* RadioGroupSelect; ///< chooses between the two samples
+    QLabel* LabelSearchBox;        ///< the caption above the search entry
+    TStatusBar* StatusBar;         ///< panel 0: the current file; panel 1: the last leaf chosen
+    QFileDialog* FileSaveDialog;   ///< chooses the file to save to
+
+    /// "Load from file": loads the file chosen in FileOpenDialog.
+    void btnLoadClick(QObject* Sender);
+    /// "Save to file": outside search mode, saves the tree to the file chosen
+    /// in FileSaveDialog, which offers the current file first.
+    void btnSaveClick(QObject* Sender);
+    /// The tree's search mode changed: saving is possible only outside it.
+    void TVSearchModeChanged(QObject* Sendet, bool SearchMode);
+    /// Loads the sample file of the radio group's selected item.
+    void RadioGroupSelectClick(QObject* Sender);
+    /// Runs once, when construction is complete: loads the first sample.
+    void FormCreate(QObject* Sender);
+    /// A leaf was clicked: its label goes to the status bar.
+    void TVLeafNodeChecked(QObject* Sender, const TTreeNode& Node);
+    /// The tree paints an item: a selected leaf in bold red on yellow, every
+    /// other item, a selected parent too, in the window's colours.
+    void TVCustomDrawItem(TZelmSearchTreeview* Sender, const TTreeNode& Node, TCustomDrawState State,
+                          bool& DefaultDraw);
+
+private:
+    QString FFileName; ///< the full path of the current outline file
+};
+
+/// The program's main window, set by the program block while it runs.
+extern TFormSearchTreeview* FormSearchTreeview;

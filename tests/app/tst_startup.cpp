@@ -1,0 +1,100 @@
+// Start-up when the first sample cannot be loaded. The suite is built twice:
+// once with no "data" folder beside its own, once with a malformed sample.
+// Either way the error box comes before the window, which opens all the same.
+#include "AppTestSupport.h"
+#include "RadioGroup.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace apptest;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void errorBoxComesBeforeTheWindow()
+    {
+        const QString sample = sampleFile(QStringLiteral("TVToolPalette.txt"));
+#ifdef QUORVEL_SAMPLE_MISSING
+        QVERIFY2(!QFile::exists(sample), qPrintable(sample));
+        const QString message = QStringLiteral("Cannot open file \"") + sample + QStringLiteral("\". No such file or directory.");
+        const QString partialTree;
+#else
+        QVERIFY2(QFile::exists(sample), qPrintable(sample));
+        const QString message = QStringLiteral("Invalid level (2) for item \"Deep\"");
+        const QString partialTree = QStringLiteral("Tools");
+#endif
+        BoxSeen box;
+        ModalDriver driver{confirmBox(&box)};
+        // As the program block does it: construct, then show.
+        TFormSearchTreeview window;
+
+        QVERIFY(box.seen);
+        QVERIFY(box.mainWindowFound);
+        QVERIFY(!box.mainWindowVisible);
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.title, QStringLiteral("Quorvel"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.buttonCount, 1);
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.isVisible());
+        QCOMPARE(panel(window, 0), QString());
+        QCOMPARE(panel(window, 1), QString());
+        QCOMPARE(render(*window.TV), partialTree);
+        QCOMPARE(window.RadioGroupSelect->ItemIndex(), 0);
+        QVERIFY(window.btnSave->isEnabled());
+        QVERIFY(driver.unexpected().isEmpty());
+    }
+
+    void failedSampleIsTheCurrentFile()
+    {
+        // The failed path is the current file: the save dialog offers it.
+        BoxSeen box;
+        ModalDriver driver{confirmBox(&box)};
+        TFormSearchTreeview window;
+        QVERIFY(box.seen);
+
+        DialogSeen save;
+        ModalDriver saving{cancelDialog(&save)};
+        QTest::mouseClick(window.btnSave, Qt::LeftButton);
+        QVERIFY(save.seen);
+        QCOMPARE(save.offered, sampleFile(QStringLiteral("TVToolPalette.txt")));
+        QVERIFY(saving.unexpected().isEmpty());
+    }
+
+    void windowStaysUsable()
+    {
+        // The other sample is missing in this tree too: another box, and the
+        // radio group keeps the user's choice.
+        BoxSeen box;
+        ModalDriver driver{confirmBox(&box)};
+        TFormSearchTreeview window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        BoxSeen second;
+        ModalDriver choosing{confirmBox(&second)};
+        QTest::mouseClick(window.RadioGroupSelect->Button(1), Qt::LeftButton);
+        QVERIFY(second.seen);
+        const QString other = sampleFile(QStringLiteral("TVMultiLevels.txt"));
+        QCOMPARE(second.text, QStringLiteral("Cannot open file \"") + other + QStringLiteral("\". No such file or directory."));
+        QCOMPARE(window.RadioGroupSelect->ItemIndex(), 1);
+        QCOMPARE(panel(window, 0), QString());
+
+        QTemporaryDir dir;
+        const QString own = writeOutline(dir.filePath(QStringLiteral("own.txt")), {"One", "\tTwo"});
+        ModalDriver loading{chooseFile(own)};
+        QTest::mouseClick(window.btnLoad, Qt::LeftButton);
+        QVERIFY(loading.finished());
+        QCOMPARE(render(*window.TV), QStringLiteral("One(Two)"));
+        QCOMPARE(panel(window, 0), QStringLiteral("own.txt"));
+        QVERIFY(loading.unexpected().isEmpty());
+    }
+};
+
+QUORVEL_APP_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"

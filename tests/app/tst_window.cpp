@@ -1,0 +1,456 @@
+// The main window's handlers at work: start-up, the sample choice, loading
+// and saving through the real file dialogs, their failures, search mode and
+// the status bar's leaf panel.
+#include "AppTestSupport.h"
+#include "RadioGroup.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace apptest;
+
+namespace {
+
+const QString palette = QStringLiteral("TVToolPalette.txt");
+const QString multiLevels = QStringLiteral("TVMultiLevels.txt");
+
+/// The file the save dialog offers now: the window's current file.
+QString currentFile(TFormSearchTreeview& window)
+{
+    DialogSeen save;
+    ModalDriver driver{cancelDialog(&save)};
+    window.btnSaveClick(window.btnSave);
+    if (!driver.unexpected().isEmpty())
+        return QStringLiteral("<unexpected: ") + driver.unexpected().join(u'|') + u'>';
+    return save.seen ? save.offered : QStringLiteral("<no dialog>");
+}
+
+/// Loads path through "Load from file" and its dialog.
+void loadThroughDialog(TFormSearchTreeview& window, const QString& path)
+{
+    ModalDriver driver{chooseFile(path)};
+    QTest::mouseClick(window.btnLoad, Qt::LeftButton);
+    QVERIFY(driver.finished());
+    QVERIFY(driver.unexpected().isEmpty());
+}
+
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    QString outline(const QString& name, const QStringList& lines) { return writeOutline(dir_.filePath(name), lines); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QVERIFY2(QFile::exists(sampleFile(palette)), qPrintable(sampleFile(palette)));
+        QVERIFY(QFile::exists(sampleFile(multiLevels)));
+    }
+
+    void startupState()
+    {
+        ModalDriver driver; // no box may come
+        TFormSearchTreeview window;
+        QVERIFY(driver.unexpected().isEmpty());
+
+        const QString shown = render(*window.TV);
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown, renderFile(sampleFile(palette)));
+        QCOMPARE(panel(window, 0), palette);
+        QCOMPARE(panel(window, 1), QString());
+        QVERIFY(window.SearchBox->text().isEmpty());
+        QVERIFY(!window.TV->SearchMode());
+        QVERIFY(window.btnSave->isEnabled());
+        QCOMPARE(window.RadioGroupSelect->ItemIndex(), 0);
+        QVERIFY(window.RadioGroupSelect->Button(0)->isChecked());
+        QCOMPARE(currentFile(window), sampleFile(palette));
+    }
+
+    void searchBoxIsBound()
+    {
+        TFormSearchTreeview window;
+        const QString whole = render(*window.TV);
+        QTest::keyClicks(window.SearchBox, QStringLiteral("zzqx-no-such-item"));
+        QVERIFY(window.TV->SearchMode());
+        QCOMPARE(render(*window.TV), QString());
+        window.SearchBox->clear();
+        QCOMPARE(render(*window.TV), whole);
+    }
+
+    void radioGroupSwitchesSamples()
+    {
+        TFormSearchTreeview window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QTest::mouseClick(window.RadioGroupSelect->Button(1), Qt::LeftButton);
+        QCOMPARE(window.RadioGroupSelect->ItemIndex(), 1);
+        QCOMPARE(render(*window.TV), renderFile(sampleFile(multiLevels)));
+        QCOMPARE(panel(window, 0), multiLevels);
+        QCOMPARE(currentFile(window), sampleFile(multiLevels));
+
+        QTest::mouseClick(window.RadioGroupSelect->Button(0), Qt::LeftButton);
+        QCOMPARE(window.RadioGroupSelect->ItemIndex(), 0);
+        QCOMPARE(render(*window.TV), renderFile(sampleFile(palette)));
+        QCOMPARE(panel(window, 0), palette);
+        QCOMPARE(currentFile(window), sampleFile(palette));
+    }
+
+    void radioItemAlreadySelectedDoesNotReload_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::newRow("ToolPalette data") << 0;
+        QTest::newRow("Multi-level data") << 1;
+    }
+    void radioItemAlreadySelectedDoesNotReload()
+    {
+        QFETCH(int, item);
+        TFormSearchTreeview window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (item != 0)
+            QTest::mouseClick(window.RadioGroupSelect->Button(item), Qt::LeftButton);
+        QCOMPARE(window.RadioGroupSelect->ItemIndex(), item);
+
+        // Another file in the tree shows whether a sample is loaded again.
+        const QString own = outline(QStringLiteral("own.txt"), {"Own", "\tChild"});
+        loadThroughDialog(window, own);
+        QCOMPARE(render(*window.TV), QStringLiteral("Own(Child)"));
+
+        QTest::mouseClick(window.RadioGroupSelect->Button(item), Qt::LeftButton);
+        QVERIFY(window.RadioGroupSelect->Button(item)->isChecked());
+        QCOMPARE(window.RadioGroupSelect->ItemIndex(), item);
+        QCOMPARE(render(*window.TV), QStringLiteral("Own(Child)"));
+        QCOMPARE(panel(window, 0), QStringLiteral("own.txt"));
+        QCOMPARE(currentFile(window), own);
+    }
+
+    void radioGroupByKeyboard()
+    {
+        TFormSearchTreeview window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.RadioGroupSelect->Button(0)->setFocus();
+        QTest::keyClick(window.RadioGroupSelect->Button(0), Qt::Key_Right);
+        QCOMPARE(window.RadioGroupSelect->ItemIndex(), 1);
+        QCOMPARE(panel(window, 0), multiLevels);
+        QCOMPARE(render(*window.TV), renderFile(sampleFile(multiLevels)));
+    }
+
+    void loadThroughTheDialog()
+    {
+        TFormSearchTreeview window;
+        const QString own = outline(QStringLiteral("loaded.txt"), {"Alpha", "\tBeta", "\t\tDelta", "Gamma"});
+        DialogSeen open;
+        ModalDriver driver{chooseFile(own, &open)};
+        QTest::mouseClick(window.btnLoad, Qt::LeftButton);
+
+        QVERIFY(open.seen);
+        QCOMPARE(open.dialog.data(), window.FileOpenDialog);
+        QCOMPARE(render(*window.TV), QStringLiteral("Alpha(Beta(Delta)),Gamma"));
+        QCOMPARE(panel(window, 0), QStringLiteral("loaded.txt"));
+        QCOMPARE(panel(window, 1), QString());
+        QCOMPARE(currentFile(window), own);
+        QVERIFY(driver.unexpected().isEmpty());
+
+        // The same dialog next time, still in the folder of the last file.
+        DialogSeen again;
+        ModalDriver cancelling{cancelDialog(&again)};
+        QTest::mouseClick(window.btnLoad, Qt::LeftButton);
+        QVERIFY(again.seen);
+        QCOMPARE(again.dialog.data(), window.FileOpenDialog);
+        QCOMPARE(again.dialog->directory().absolutePath(), QDir(dir_.path()).absolutePath());
+    }
+
+    void loadCancelled()
+    {
+        TFormSearchTreeview window;
+        const QString before = render(*window.TV);
+        DialogSeen open;
+        ModalDriver driver{cancelDialog(&open)};
+        QTest::mouseClick(window.btnLoad, Qt::LeftButton);
+
+        QVERIFY(open.seen);
+        QCOMPARE(render(*window.TV), before);
+        QCOMPARE(panel(window, 0), palette);
+        QCOMPARE(panel(window, 1), QString());
+        QCOMPARE(currentFile(window), sampleFile(palette));
+        QVERIFY(driver.unexpected().isEmpty());
+    }
+
+    void loadMissingFile()
+    {
+        TFormSearchTreeview window;
+        const QString before = render(*window.TV);
+        const QString missing = dir_.filePath(QStringLiteral("missing.txt"));
+        BoxSeen box;
+        ModalDriver driver{chooseFile(missing), confirmBox(&box)};
+        QTest::mouseClick(window.btnLoad, Qt::LeftButton);
+
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, QStringLiteral("Cannot open file \"") + missing + QStringLiteral("\". No such file or directory."));
+        QCOMPARE(box.title, QStringLiteral("Quorvel"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.buttonCount, 1);
+        QVERIFY(driver.unexpected().isEmpty());
+
+        // The tree is untouched, panel 0 names the last file loaded, and the
+        // failed file is the current one.
+        QCOMPARE(render(*window.TV), before);
+        QCOMPARE(panel(window, 0), palette);
+        QCOMPARE(currentFile(window), missing);
+
+        // The window goes on as usual.
+        const QString own = outline(QStringLiteral("after.txt"), {"After"});
+        loadThroughDialog(window, own);
+        QCOMPARE(render(*window.TV), QStringLiteral("After"));
+        QCOMPARE(panel(window, 0), QStringLiteral("after.txt"));
+    }
+
+    void loadMalformedFile()
+    {
+        TFormSearchTreeview window;
+        const QString bad = outline(QStringLiteral("bad.txt"), {"Top", "\tMiddle", "\t\t\tDeep", "Other"});
+        BoxSeen box;
+        ModalDriver driver{chooseFile(bad), confirmBox(&box)};
+        QTest::mouseClick(window.btnLoad, Qt::LeftButton);
+
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, QStringLiteral("Invalid level (3) for item \"Deep\"")); // no full stop added
+        QCOMPARE(box.title, QStringLiteral("Quorvel"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY(driver.unexpected().isEmpty());
+
+        // What the rebuild built before the bad line stays.
+        QCOMPARE(render(*window.TV), QStringLiteral("Top(Middle)"));
+        QCOMPARE(panel(window, 0), palette);
+        QCOMPARE(currentFile(window), bad);
+        QVERIFY(window.btnSave->isEnabled());
+    }
+
+    void saveThroughTheDialog()
+    {
+        TFormSearchTreeview window;
+        const QString target = dir_.filePath(QStringLiteral("saved.txt"));
+        QFile::remove(target);
+        DialogSeen save;
+        ModalDriver driver{chooseFile(target, &save)};
+        QTest::mouseClick(window.btnSave, Qt::LeftButton);
+
+        QVERIFY(save.seen);
+        QCOMPARE(save.dialog.data(), window.FileSaveDialog);
+        QCOMPARE(save.offered, sampleFile(palette)); // preset with the current file
+        QVERIFY(QFile::exists(target));
+        QCOMPARE(renderFile(target), render(*window.TV));
+        QCOMPARE(renderFile(target), renderFile(sampleFile(palette)));
+        // A save changes neither the current file nor the panels.
+        QCOMPARE(panel(window, 0), palette);
+        QCOMPARE(panel(window, 1), QString());
+        QCOMPARE(currentFile(window), sampleFile(palette));
+        QVERIFY(driver.unexpected().isEmpty());
+    }
+
+    void saveReplacesWithoutAsking()
+    {
+        TFormSearchTreeview window;
+        const QString own = outline(QStringLiteral("replace-source.txt"), {"New", "\tContent"});
+        loadThroughDialog(window, own);
+        const QString target = outline(QStringLiteral("replaced.txt"), {"Old"});
+        ModalDriver driver{chooseFile(target)};
+        QTest::mouseClick(window.btnSave, Qt::LeftButton);
+
+        // A question would have been a modal box of its own.
+        QVERIFY(driver.unexpected().isEmpty());
+        QVERIFY(driver.finished());
+        QCOMPARE(renderFile(target), QStringLiteral("New(Content)"));
+    }
+
+    void saveCancelled()
+    {
+        TFormSearchTreeview window;
+        const QString target = dir_.filePath(QStringLiteral("never.txt"));
+        DialogSeen save;
+        ModalDriver driver{cancelDialog(&save)};
+        QTest::mouseClick(window.btnSave, Qt::LeftButton);
+
+        QVERIFY(save.seen);
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(panel(window, 0), palette);
+        QCOMPARE(currentFile(window), sampleFile(palette));
+        QVERIFY(driver.unexpected().isEmpty());
+    }
+
+    void saveFailure()
+    {
+        TFormSearchTreeview window;
+        const QString target = dir_.filePath(QStringLiteral("no-such-folder/out.txt"));
+        BoxSeen box;
+        ModalDriver driver{chooseFile(target), confirmBox(&box)};
+        QTest::mouseClick(window.btnSave, Qt::LeftButton);
+
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, QStringLiteral("Cannot create file \"") + target + QStringLiteral("\". No such file or directory."));
+        QCOMPARE(box.title, QStringLiteral("Quorvel"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttonCount, 1);
+        QVERIFY(driver.unexpected().isEmpty());
+        QVERIFY(!QFile::exists(target));
+        // Nothing changed in the window.
+        QCOMPARE(render(*window.TV), renderFile(sampleFile(palette)));
+        QCOMPARE(panel(window, 0), palette);
+        QCOMPARE(currentFile(window), sampleFile(palette));
+    }
+
+    void searchModeDisablesSave()
+    {
+        TFormSearchTreeview window;
+        QTest::keyClicks(window.SearchBox, QStringLiteral("ab"));
+        QVERIFY(window.TV->SearchMode());
+        QVERIFY(!window.btnSave->isEnabled());
+        QTest::keyClick(window.SearchBox, Qt::Key_Backspace);
+        QVERIFY(window.TV->SearchMode());
+        QVERIFY(!window.btnSave->isEnabled());
+        QTest::keyClick(window.SearchBox, Qt::Key_Backspace);
+        QVERIFY(window.SearchBox->text().isEmpty());
+        QVERIFY(!window.TV->SearchMode());
+        QVERIFY(window.btnSave->isEnabled());
+    }
+
+    void saveRefusedInSearchMode()
+    {
+        TFormSearchTreeview window;
+        QTest::keyClicks(window.SearchBox, QStringLiteral("a"));
+        QVERIFY(window.TV->SearchMode());
+        const QString target = dir_.filePath(QStringLiteral("refused.txt"));
+        DialogSeen save;
+        ModalDriver driver{chooseFile(target, &save)};
+        // Around the disabled button, straight to the handler.
+        window.btnSaveClick(window.btnSave);
+        QCoreApplication::processEvents();
+
+        QVERIFY(!save.seen);
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(driver.unexpected().isEmpty());
+    }
+
+    void saveFollowsSearchModeNotTheButton()
+    {
+        // A search whose rebuild fails raises no event: the button stays
+        // enabled in search mode, and a click on it does nothing.
+        TFormSearchTreeview window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString bad = outline(QStringLiteral("bad-search.txt"), {"Top", "\t\tDeep", "Other"});
+        BoxSeen loadBox;
+        ModalDriver loading{chooseFile(bad), confirmBox(&loadBox)};
+        QTest::mouseClick(window.btnLoad, Qt::LeftButton);
+        QVERIFY(loadBox.seen);
+        QVERIFY(!window.TV->SearchMode());
+
+        // A typed letter: the rebuild fails inside the edit's change signal,
+        // and the application reports it there.
+        BoxSeen searchBox;
+        ModalDriver searching{confirmBox(&searchBox)};
+        QTest::keyClicks(window.SearchBox, QStringLiteral("D")); // the error is reported where the edit reported the change
+        QVERIFY(searchBox.seen);
+        QCOMPARE(searchBox.text, QStringLiteral("Invalid level (2) for item \"Deep\""));
+        QCOMPARE(window.SearchBox->text(), QStringLiteral("D"));
+        QVERIFY(window.TV->SearchMode());
+        QVERIFY(window.btnSave->isEnabled());
+
+        const QString target = dir_.filePath(QStringLiteral("not-saved.txt"));
+        DialogSeen save;
+        ModalDriver saving{chooseFile(target, &save)};
+        QTest::mouseClick(window.btnSave, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(!save.seen);
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(saving.unexpected().isEmpty());
+    }
+
+    void loadWhileSearching()
+    {
+        TFormSearchTreeview window;
+        QTest::keyClicks(window.SearchBox, QStringLiteral("be"));
+        QVERIFY(!window.btnSave->isEnabled());
+        const QString own = outline(QStringLiteral("while-searching.txt"), {"Alpha", "\tBeta", "\tGamma", "Delta"});
+        loadThroughDialog(window, own);
+
+        // The whole new outline, search mode left, the box keeps its text,
+        // and the button waits for the next change of the search text.
+        QCOMPARE(render(*window.TV), QStringLiteral("Alpha(Beta,Gamma),Delta"));
+        QCOMPARE(window.SearchBox->text(), QStringLiteral("be"));
+        QVERIFY(!window.TV->SearchMode());
+        QVERIFY(!window.btnSave->isEnabled());
+
+        QTest::keyClick(window.SearchBox, Qt::Key_Backspace);
+        QCOMPARE(render(*window.TV), QStringLiteral("Alpha(Beta)"));
+        QVERIFY(!window.btnSave->isEnabled());
+        QTest::keyClick(window.SearchBox, Qt::Key_Backspace);
+        QVERIFY(window.btnSave->isEnabled());
+    }
+
+    void leafClickNamesTheLeaf_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a plain label") << "Edit" << "\"Edit\" selected";
+        QTest::newRow("an empty label") << "" << "\"\" selected";
+        QTest::newRow("quotation marks, not escaped") << "say \"hi\"" << "\"say \"hi\"\" selected";
+        QTest::newRow("markup, shown as text") << "<b>x</b>" << "\"<b>x</b>\" selected";
+        QTest::newRow("non-ASCII") << "Größe ✓" << "\"Größe ✓\" selected";
+    }
+    void leafClickNamesTheLeaf()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, shown);
+        TFormSearchTreeview window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.TV->LoadFromFile(outline(QStringLiteral("leaves.txt"), {"Group", "\t" + label, "\tOther"}));
+        const TTreeNode group = window.TV->TopLevelNode(0);
+        group.Expand();
+        const QModelIndex leaf = group.Item(0).Index();
+        QVERIFY(leaf.isValid());
+        QCOMPARE(leaf.data().toString(), label);
+
+        QTest::mouseClick(window.TV->viewport(), Qt::LeftButton, {}, window.TV->LabelRect(leaf).center());
+        QCOMPARE(panel(window, 1), shown);
+        QCOMPARE(window.StatusBar->Panel(1)->textFormat(), Qt::PlainText);
+    }
+
+    void clickOnAParentLeavesThePanel()
+    {
+        TFormSearchTreeview window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const TTreeNode node = window.TV->TopLevelNode(0);
+        QVERIFY(node.HasChildren());
+        const QModelIndex parent = node.Index();
+        QTest::mouseClick(window.TV->viewport(), Qt::LeftButton, {}, window.TV->LabelRect(parent).center());
+        QCOMPARE(panel(window, 1), QString());
+    }
+
+    void loadingKeepsTheLeafPanel()
+    {
+        TFormSearchTreeview window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.TV->LoadFromFile(outline(QStringLiteral("keep.txt"), {"Kept"}));
+        const QModelIndex leaf = window.TV->TopLevelNode(0).Index();
+        QTest::mouseClick(window.TV->viewport(), Qt::LeftButton, {}, window.TV->LabelRect(leaf).center());
+        QCOMPARE(panel(window, 1), QStringLiteral("\"Kept\" selected"));
+
+        QTest::mouseClick(window.RadioGroupSelect->Button(1), Qt::LeftButton);
+        QCOMPARE(panel(window, 0), multiLevels);
+        QCOMPARE(panel(window, 1), QStringLiteral("\"Kept\" selected"));
+    }
+};
+
+QUORVEL_APP_TEST_MAIN(TestWindow)
+#include "tst_window.moc"
