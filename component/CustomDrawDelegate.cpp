@@ -9,6 +9,17 @@
 
 CustomDrawDelegate::CustomDrawDelegate(TZelmSearchTreeview* tree) : QStyledItemDelegate(tree), tree_(tree) {}
 
+void CustomDrawDelegate::ForgetPaintedFonts()
+{
+    paintedStyles_.clear();
+}
+
+QFont CustomDrawDelegate::PaintedFont(zelm::NodeId node) const
+{
+    const auto found = paintedStyles_.constFind(node);
+    return found == paintedStyles_.constEnd() ? tree_->font() : WithFontStyles(tree_->font(), *found);
+}
+
 QRect CustomDrawDelegate::LabelRect(const QStyleOptionViewItem& option, const QString& text, const QFont& font,
                                     const QWidget* widget)
 {
@@ -71,6 +82,11 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& ro
     const QPalette::ColorGroup group = !enabled ? QPalette::Disabled : focused ? QPalette::Active : QPalette::Inactive;
     const QPalette& palette = tree_->palette();
     const QFont font = WithFontStyles(tree_->font(), canvas.Font.Style);
+    const zelm::NodeId node = OutlineItemModel::NodeOf(index);
+    if (canvas.Font.Style == FontStylesOf(tree_->font()))
+        paintedStyles_.remove(node);
+    else
+        paintedStyles_.insert(node, canvas.Font.Style);
     const QRect label = LabelRect(option, text, font, tree_);
     const int margin = label.width() - QFontMetrics(font).horizontalAdvance(text);
 

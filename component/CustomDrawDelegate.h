@@ -1,5 +1,9 @@
 #pragma once
 
+#include "CustomDraw.h"
+#include "TreeBuilder.h"
+
+#include <QHash>
 #include <QStyledItemDelegate>
 
 class TZelmSearchTreeview;
@@ -22,9 +26,18 @@ public:
     static QRect LabelRect(const QStyleOptionViewItem& option, const QString& text, const QFont& font,
                            const QWidget* widget);
 
+    /// The font a node's label was last painted in: the tree's, or the one a
+    /// custom-draw handler chose (a bold label is wider, and a press must hit
+    /// what is seen).
+    QFont PaintedFont(zelm::NodeId node) const;
+    /// Forgets them all: the next rebuild reuses the node ids.
+    void ForgetPaintedFonts();
+
 private:
     /// Draws the item's expand button, if it has one.
     void paintButton(QPainter* painter, const QModelIndex& index) const;
 
     TZelmSearchTreeview* tree_;
+    // Only the nodes painted in other styles than the tree's font: a few.
+    mutable QHash<zelm::NodeId, TFontStyles> paintedStyles_;
 };

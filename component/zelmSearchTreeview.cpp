@@ -63,6 +63,7 @@ TZelmSearchTreeview::TZelmSearchTreeview(QWidget* owner)
     setSelectionMode(SingleSelection);
     setDragEnabled(false);
     setFocusPolicy(Qt::TabFocus); // a press never takes the focus; Tab still does
+    connect(model_, &QAbstractItemModel::modelReset, delegate_, &CustomDrawDelegate::ForgetPaintedFonts);
     connect(model_, &OutlineItemModel::invalidateRequested, viewport(), qOverload<>(&QWidget::update));
     connect(model_, &OutlineItemModel::expansionChanged, this, [this](zelm::NodeId node, bool expanded) {
         const QModelIndex index = model_->IndexOf(node);
@@ -161,7 +162,8 @@ QRect TZelmSearchTreeview::LabelRect(const QModelIndex& index) const
     initViewItemOption(&option);
     option.rect = visualRect(index);
     option.rect.setLeft(option.rect.left() + LabelOffset(index));
-    return CustomDrawDelegate::LabelRect(option, index.data(Qt::DisplayRole).toString(), font(), this);
+    return CustomDrawDelegate::LabelRect(option, index.data(Qt::DisplayRole).toString(),
+                                         delegate_->PaintedFont(OutlineItemModel::NodeOf(index)), this);
 }
 
 QRect TZelmSearchTreeview::ButtonRect(const QModelIndex& index) const

@@ -139,7 +139,8 @@ public:
     };
     /// Hit test at a point in viewport coordinates.
     HitTestInfo HitTest(const QPoint& point) const;
-    /// The rectangle of an item's text label, in viewport coordinates.
+    /// The rectangle of an item's text label, in viewport coordinates, in the
+    /// font it was last painted in.
     QRect LabelRect(const QModelIndex& index) const;
     /// The rectangle of an item's expand button, empty when it has none.
     QRect ButtonRect(const QModelIndex& index) const;

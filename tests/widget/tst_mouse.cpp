@@ -142,6 +142,23 @@ private slots:
         QCOMPARE(f.selection(), "Leaf one");
     }
 
+    void aBoldLabelIsHitWhereItIsPainted()
+    {
+        PressFixture f;
+        f.tree->SetOnCustomDrawItem([](TZelmSearchTreeview* sender, const TTreeNode&, TCustomDrawState state, bool&) {
+            if (state.testFlag(cdsSelected))
+                sender->Canvas()->Font.Style = fsBold;
+        });
+        const QModelIndex leaf = f.index("Leaf two");
+        const QRect regular = f.tree->LabelRect(leaf);
+        f.press(regular.center());
+        f.tree->viewport()->grab(); // painted bold now
+        const QRect bold = f.tree->LabelRect(leaf);
+        QVERIFY(bold.width() > regular.width());
+        f.press(QPoint(bold.right() - 1, bold.center().y()));
+        QCOMPARE(f.checked, QStringList({"Leaf two", "Leaf two"}));
+    }
+
     void aDoubleClickReportsTheLeafOnce()
     {
         PressFixture f;
