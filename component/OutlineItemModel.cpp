@@ -69,22 +69,10 @@ Qt::ItemFlags OutlineItemModel::flags(const QModelIndex& index) const
 
 void OutlineItemModel::appendShownBelow(NodeId node, std::vector<NodeId>& rows) const
 {
-    struct Frame {
-        NodeId node;
-        std::size_t nextRow;
-    };
-    std::vector<Frame> stack{{node, 0}};
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.nextRow == tree_.ChildCount(top.node)) {
-            stack.pop_back();
-            continue;
-        }
-        const NodeId child = tree_.Child(top.node, top.nextRow++);
-        rows.push_back(child);
-        if (tree_.Expanded(child))
-            stack.push_back({child, 0});
-    }
+    tree_.VisitBelow(node, [&](NodeId shown, std::size_t) {
+        rows.push_back(shown);
+        return tree_.Expanded(shown);
+    });
 }
 
 void OutlineItemModel::renumberFrom(std::size_t from)

@@ -53,7 +53,18 @@ public:
     /// Visits every node in pre-order: each node, then its children's subtrees
     /// in order. visit(node, level) is called once per node.
     template <typename Visit>
-    void ForEachPreOrder(Visit&& visit) const;
+    void ForEachPreOrder(Visit&& visit) const
+    {
+        VisitBelow(NoNode, [&](NodeId node, std::size_t level) {
+            visit(node, level);
+            return true;
+        });
+    }
+
+    /// Visits the descendants of root (NoNode: the whole tree) in pre-order;
+    /// visit(node, level) returns whether to go on below that node.
+    template <typename Visit>
+    void VisitBelow(NodeId root, Visit&& visit) const;
 
     /// Bytes held on the heap by the node arrays.
     std::size_t MemoryUsage() const noexcept;
@@ -83,13 +94,13 @@ private:
 };
 
 template <typename Visit>
-void OutlineTree::ForEachPreOrder(Visit&& visit) const
+void OutlineTree::VisitBelow(NodeId root, Visit&& visit) const
 {
     struct Frame {
         NodeId node;
         std::size_t nextRow;
     };
-    std::vector<Frame> stack{{NoNode, 0}};
+    std::vector<Frame> stack{{root, 0}};
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.nextRow == ChildCount(top.node)) {
@@ -97,8 +108,8 @@ void OutlineTree::ForEachPreOrder(Visit&& visit) const
             continue;
         }
         const NodeId child = Child(top.node, top.nextRow++);
-        visit(child, static_cast<std::size_t>(nodes_[child].level));
-        stack.push_back({child, 0});
+        if (visit(child, static_cast<std::size_t>(nodes_[child].level)))
+            stack.push_back({child, 0});
     }
 }
 
