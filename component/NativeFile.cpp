@@ -88,7 +88,8 @@ void NativeFile::AdviseHugePages(void* buffer, std::size_t size) noexcept
     // outline that measured about half the time of ReadOutlineFile (33 of
     // 73 ms); on 2 MiB pages the faults all but vanish. Only the whole 2 MiB
     // blocks inside the buffer are advised, so no neighbouring memory is
-    // touched, and a buffer without one (under 4 MiB) costs no system call.
+    // touched, and a buffer holding no whole block (always so under 2 MiB)
+    // costs no system call.
     constexpr std::uintptr_t hugePage = std::uintptr_t{1} << 21;
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(buffer);
     const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);

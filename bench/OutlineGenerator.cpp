@@ -1,0 +1,210 @@
+#include "OutlineGenerator.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+namespace quorvel::bench {
+
+namespace {
+
+// Everyday words of notes, plans and documents. Most contain an "e" (that is
+// what makes FilterAlmostAll match well over 90 % of the leaves), none
+// contains "quorvelite" or "zqxj", and a few carry non-ASCII letters.
+constexpr std::u16string_view words[] = {
+    u"the", u"agenda", u"meeting", u"review", u"release", u"feature", u"request", u"result",
+    u"project", u"team", u"event", u"report", u"element", u"message", u"service", u"server",
+    u"client", u"update", u"version", u"level", u"header", u"section", u"chapter", u"letter",
+    u"reference", u"example", u"exercise", u"question", u"answer", u"decision", u"deadline", u"schedule",
+    u"estimate", u"expense", u"revenue", u"budget", u"invoice", u"customer", u"supplier", u"vendor",
+    u"partner", u"member", u"manager", u"developer", u"engineer", u"designer", u"tester", u"reader",
+    u"writer", u"editor", u"teacher", u"student", u"lecture", u"seminar", u"course", u"lesson",
+    u"theme", u"idea", u"note", u"notes", u"entry", u"record", u"recipe", u"kitchen",
+    u"garden", u"flower", u"tree", u"forest", u"river", u"water", u"weather", u"winter",
+    u"summer", u"september", u"december", u"november", u"october", u"february", u"monday", u"tuesday",
+    u"wednesday", u"friday", u"weekend", u"evening", u"morning", u"yesterday", u"tomorrow", u"week",
+    u"year", u"time", u"date", u"place", u"office", u"house", u"home", u"street",
+    u"centre", u"market", u"museum", u"theatre", u"movie", u"scene", u"actor", u"director",
+    u"producer", u"camera", u"picture", u"image", u"frame", u"screen", u"window", u"desktop",
+    u"keyboard", u"printer", u"paper", u"pencil", u"eraser", u"folder", u"file", u"archive",
+    u"backup", u"storage", u"memory", u"processor", u"computer", u"network", u"internet", u"website",
+    u"browser", u"engine", u"search", u"filter", u"select", u"delete", u"remove", u"insert",
+    u"create", u"change", u"replace", u"restore", u"prepare", u"measure", u"compare", u"evaluate",
+    u"describe", u"explain", u"execute", u"deliver", u"receive", u"collect", u"connect", u"protect",
+    u"detect", u"expect", u"perfect", u"simple", u"complex", u"general", u"essential", u"several",
+    u"recent", u"early", u"later", u"never", u"every", u"other", u"better", u"faster",
+    u"greater", u"deeper", u"cheaper", u"clever", u"green", u"yellow", u"red", u"blue",
+    u"purple", u"orange", u"silver", u"steel", u"metal", u"stone", u"bread", u"cheese",
+    u"coffee", u"tea", u"beer", u"wine", u"dinner", u"breakfast", u"vegetable", u"apple",
+    u"cherry", u"lemon", u"pepper", u"berry", u"sweet", u"fresh", u"clean", u"empty",
+    u"open", u"closed", u"ready", u"pending", u"started", u"finished", u"blocked", u"accepted",
+    u"rejected", u"approved", u"deferred", u"urgent", u"minor", u"severe", u"issue", u"defect",
+    u"problem", u"solution", u"response", u"feedback", u"interview", u"survey", u"sample", u"experiment",
+    u"theory", u"method", u"model", u"system", u"process", u"pipeline", u"library", u"package",
+    u"module", u"interface", u"database", u"table", u"column", u"index", u"query", u"cache",
+    u"queue", u"thread", u"timer", u"sensor", u"device", u"battery", u"cable", u"adapter",
+    u"vehicle", u"motor", u"wheel", u"bicycle", u"travel", u"journey", u"ticket", u"hotel",
+    u"airport", u"passenger", u"luggage", u"country", u"capital", u"village", u"people", u"person",
+    u"family", u"mother", u"father", u"brother", u"sister", u"children", u"friend", u"neighbour",
+    u"health", u"fitness", u"medicine", u"doctor", u"patient", u"nurse", u"dentist", u"energy",
+    u"electric", u"heater", u"freezer", u"oven", u"kettle", u"plate", u"spoon", u"knife",
+    u"chair", u"desk", u"shelf", u"cupboard", u"bedroom", u"hallway", u"bathroom", u"gate",
+    u"fence", u"roof", u"tile", u"brick", u"cement", u"timber", u"carpet", u"curtain",
+    u"music", u"song", u"guitar", u"piano", u"drum", u"concert", u"stage", u"festival",
+    u"sport", u"football", u"tennis", u"runner", u"league", u"score", u"winner", u"player",
+    u"history", u"science", u"language", u"grammar", u"sentence", u"story", u"poem", u"novel",
+    u"café", u"naïve", u"résumé", u"façade", u"über", u"déjà", u"fiancée", u"entrée",
+};
+
+/// The random source with the few distributions the generator needs, computed
+/// here so the output does not depend on the standard library's <random>
+/// distribution algorithms (only mt19937's sequence, which the standard fixes).
+class Random {
+public:
+    explicit Random(std::uint32_t seed) : engine_(seed) {}
+
+    /// A value in [0, n), n > 0 (multiply-shift; the tiny bias is irrelevant).
+    std::uint32_t Below(std::uint32_t n)
+    {
+        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(engine_()) * n) >> 32);
+    }
+    /// A value in [low, high].
+    std::uint32_t Between(std::uint32_t low, std::uint32_t high) { return low + Below(high - low + 1); }
+    /// True with probability numerator / denominator.
+    bool Chance(std::uint32_t numerator, std::uint32_t denominator) { return Below(denominator) < numerator; }
+
+private:
+    std::mt19937 engine_;
+};
+
+/// Appends the levels of one top-level subtree, in pre-order. Returns false as
+/// soon as out would exceed limit entries (out is then left oversized).
+bool appendSubtree(Random& random, std::size_t level, std::vector<std::uint8_t>& out, std::size_t limit)
+{
+    out.push_back(static_cast<std::uint8_t>(level));
+    if (out.size() > limit)
+        return false;
+    // Top-level items are always headings; below that about one node in seven
+    // is a parent, which with 2..20 children gives ~9 leaves per parent and
+    // subtrees that now and then reach the deepest level.
+    const bool parent = level == 0 || (level < MaxLevel && random.Chance(1, 7));
+    if (!parent)
+        return true;
+    const std::uint32_t children = random.Between(2, 20);
+    for (std::uint32_t i = 0; i < children; ++i) {
+        if (!appendSubtree(random, level + 1, out, limit))
+            return false;
+    }
+    return true;
+}
+
+/// The levels of exactly count lines forming a well-formed outline.
+std::vector<std::uint8_t> generateLevels(Random& random, std::size_t count)
+{
+    std::vector<std::uint8_t> levels;
+    levels.reserve(count);
+    std::vector<std::uint8_t> subtree;
+    while (levels.size() < count) {
+        const std::size_t room = count - levels.size();
+        bool fitted = false;
+        // Near the end a drawn subtree may not fit; a few more draws usually
+        // give one that does, and a lone top-level line always fits.
+        for (int attempt = 0; attempt < 16 && !fitted; ++attempt) {
+            subtree.clear();
+            fitted = appendSubtree(random, 0, subtree, room);
+        }
+        if (!fitted) {
+            subtree.assign(1, 0);
+        }
+        levels.insert(levels.end(), subtree.begin(), subtree.end());
+    }
+    return levels;
+}
+
+void appendUnit(std::string& bytes, char16_t unit)
+{
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+}
+
+void appendWord(std::string& bytes, std::u16string_view word, bool capitalised)
+{
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        char16_t c = word[i];
+        if (i == 0 && capitalised && c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - 0x20);
+        appendUnit(bytes, c);
+    }
+}
+
+} // namespace
+
+std::string GenerateOutlineBytes(std::size_t lines, std::uint32_t seed)
+{
+    Random random(seed);
+    const std::vector<std::uint8_t> levels = generateLevels(random, lines);
+
+    std::string bytes;
+    bytes.reserve(2 + lines * 56);
+    bytes.push_back(static_cast<char>(0xFF));
+    bytes.push_back(static_cast<char>(0xFE));
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const std::size_t level = levels[i];
+        const bool leaf = i + 1 == levels.size() || levels[i + 1] <= level;
+        for (std::size_t t = 0; t < level; ++t)
+            appendUnit(bytes, u'\t');
+
+        // 1 to 4 words, two and three the most common.
+        const std::uint32_t roll = random.Below(100);
+        const std::uint32_t wordCount = roll < 15 ? 1 : roll < 50 ? 2 : roll < 80 ? 3 : 4;
+        const std::uint32_t markerAt = leaf && random.Chance(1, 100) ? random.Below(wordCount) : wordCount;
+        for (std::uint32_t w = 0; w < wordCount; ++w) {
+            if (w > 0)
+                appendUnit(bytes, u' ');
+            const bool capitalised = w == 0 ? random.Chance(2, 5) : random.Chance(1, 20);
+            const std::u16string_view word =
+                w == markerAt ? MarkerWord : words[random.Below(static_cast<std::uint32_t>(std::size(words)))];
+            appendWord(bytes, word, capitalised);
+        }
+        appendUnit(bytes, u'\r');
+        appendUnit(bytes, u'\n');
+    }
+    return bytes;
+}
+
+TempFolder::TempFolder()
+{
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate = base / ("quorvel-bench-" + std::to_string(entropy()));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) {
+            path_ = std::move(candidate);
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder under " + base.string());
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path TempFolder::WriteFile(std::string_view name, std::string_view bytes) const
+{
+    std::filesystem::path file = path_ / name;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + file.string());
+    return file;
+}
+
+} // namespace quorvel::bench

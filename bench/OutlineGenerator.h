@@ -1,0 +1,64 @@
+#pragma once
+
+// A deterministic generator of realistic outline files for the benchmarks.
+//
+// The same line count always gives the same bytes, on every platform and
+// standard library: the only source of randomness is std::mt19937 (whose
+// output sequence the C++ standard fixes), and every distribution is computed
+// here rather than taken from <random>.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quorvel::bench {
+
+/// The seed GenerateOutlineBytes uses unless told otherwise.
+inline constexpr std::uint32_t DefaultSeed = 20240611u;
+
+/// Deepest level a generated line has (levels run 0 .. MaxLevel, so an outline
+/// is at most MaxLevel + 1 levels deep).
+inline constexpr std::size_t MaxLevel = 7;
+
+/// The rare word put into about 1 % of the leaf lines (never in the word list;
+/// sometimes capitalised, so matching it needs the case folding).
+inline constexpr std::u16string_view MarkerWord = u"quorvelite";
+
+/// A filter matching almost every leaf (the word list is chosen so that the
+/// letter occurs, in either case, in well over 90 % of the leaf texts).
+inline constexpr std::u16string_view FilterAlmostAll = u"e";
+/// A filter matching about 1 % of the leaves: the marker word.
+inline constexpr std::u16string_view FilterAboutOnePercent = MarkerWord;
+/// A filter matching no line at all (no word contains it, and words are
+/// separated by spaces).
+inline constexpr std::u16string_view FilterNone = u"zqxj";
+
+/// The bytes of a well-formed outline file of exactly `lines` lines: an FF FE
+/// mark, then UTF-16LE text, one tab per level, CR LF after every line. The
+/// first line is at level 0, no line is more than one level deeper than the
+/// line before it, every parent has 2 to 20 children, and item texts are 1 to
+/// 4 words from a built-in English word list, some capitalised.
+std::string GenerateOutlineBytes(std::size_t lines, std::uint32_t seed = DefaultSeed);
+
+/// A folder of its own under the system temporary folder, removed with
+/// everything in it when this object is destroyed.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const noexcept { return path_; }
+
+    /// Writes bytes to a file named name in this folder (replacing it) and
+    /// returns the file's full path. Throws std::runtime_error on failure.
+    std::filesystem::path WriteFile(std::string_view name, std::string_view bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace quorvel::bench

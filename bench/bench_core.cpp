@@ -1,0 +1,347 @@
+// Benchmarks of the outline core: reading a file into the master line list,
+// splitting levels, rebuilding the tree with and without a filter, the plain
+// text scan that bounds a filtered rebuild from below, and memory use.
+//
+// Every benchmark runs for 10^4, 10^5 and 10^6 generated lines (see
+// OutlineGenerator.h); the files live in one temporary folder under the
+// system temporary folder, removed at exit.
+
+#include "OutlineGenerator.h"
+
+#include "BuildTree.h"
+#include "CaseFold.h"
+#include "OutlineLines.h"
+#include "OutlineReader.h"
+#include "OutlineTree.h"
+#include "SplitLevel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// ---------------------------------------------------------------------------
+// Heap accounting: the global allocation functions are replaced so that the
+// memory benchmark can state the bytes really held and the peak reached while
+// reading, next to what MemoryUsage() reports. Each block carries its size in
+// a header of one default-alignment unit, which keeps the block aligned.
+
+namespace {
+
+constexpr std::size_t heapHeader = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+std::atomic<std::size_t> heapLive{0};
+std::atomic<std::size_t> heapPeak{0};
+
+void* heapAllocate(std::size_t size) noexcept
+{
+    void* block = std::malloc(size + heapHeader);
+    if (block == nullptr)
+        return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    const std::size_t live = heapLive.fetch_add(size, std::memory_order_relaxed) + size;
+    std::size_t peak = heapPeak.load(std::memory_order_relaxed);
+    while (live > peak && !heapPeak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+    }
+    return static_cast<char*>(block) + heapHeader;
+}
+
+void heapFree(void* pointer) noexcept
+{
+    if (pointer == nullptr)
+        return;
+    void* block = static_cast<char*>(pointer) - heapHeader;
+    std::size_t size;
+    std::memcpy(&size, block, sizeof size);
+    heapLive.fetch_sub(size, std::memory_order_relaxed);
+    std::free(block);
+}
+
+void* heapAllocateOrThrow(std::size_t size)
+{
+    if (void* pointer = heapAllocate(size))
+        return pointer;
+    throw std::bad_alloc();
+}
+
+/// Resets the peak to the current live bytes and returns them.
+std::size_t heapStartPeak() noexcept
+{
+    const std::size_t live = heapLive.load(std::memory_order_relaxed);
+    heapPeak.store(live, std::memory_order_relaxed);
+    return live;
+}
+
+} // namespace
+
+void* operator new(std::size_t size) { return heapAllocateOrThrow(size); }
+void* operator new[](std::size_t size) { return heapAllocateOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return heapAllocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return heapAllocate(size); }
+void operator delete(void* pointer) noexcept { heapFree(pointer); }
+void operator delete[](void* pointer) noexcept { heapFree(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { heapFree(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { heapFree(pointer); }
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { heapFree(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { heapFree(pointer); }
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+using namespace quorvel::bench;
+
+enum class Filter { Empty, AlmostAll, AboutOnePercent, None };
+
+std::u16string_view filterText(Filter filter)
+{
+    switch (filter) {
+    case Filter::Empty: return {};
+    case Filter::AlmostAll: return FilterAlmostAll;
+    case Filter::AboutOnePercent: return FilterAboutOnePercent;
+    case Filter::None: return FilterNone;
+    }
+    return {};
+}
+
+/// One generated outline, made once per size and shared by every benchmark.
+struct Outline {
+    std::filesystem::path file;
+    std::size_t fileBytes = 0;
+    std::u16string text;        // the whole file decoded, line ends included, no mark
+    zelm::OutlineLines lines;   // the master line list read from the file
+    std::size_t leaves = 0;     // lines not followed by a deeper line
+};
+
+TempFolder& tempFolder()
+{
+    static TempFolder folder;
+    return folder;
+}
+
+/// Checks what the generator promises: first line at level 0, never more than
+/// one level deeper than the line before, levels up to MaxLevel, and 2 to 20
+/// children under every parent. Counts the leaves.
+std::size_t checkShape(const zelm::OutlineLines& lines)
+{
+    zelm::OutlineTree tree;
+    bool searchMode = false;
+    zelm::BuildTree(tree, lines, {}, searchMode);
+    if (tree.NodeCount() != lines.Count())
+        throw std::logic_error("generator: the tree has not one node per line");
+    std::size_t leaves = 0;
+    std::size_t previous = 0;
+    for (std::size_t i = 0; i < lines.Count(); ++i) {
+        const std::size_t level = zelm::SplitLevel(lines.Line(i)).Level;
+        if ((i == 0 && level != 0) || level > previous + 1 || level > MaxLevel)
+            throw std::logic_error("generator: outline not well formed");
+        previous = level;
+        const std::size_t children = tree.ChildCount(static_cast<zelm::NodeId>(i));
+        if (children == 0)
+            ++leaves;
+        else if (children < 2 || children > 20)
+            throw std::logic_error("generator: a parent without 2 to 20 children");
+    }
+    return leaves;
+}
+
+const Outline& outline(std::size_t lineCount)
+{
+    static std::map<std::size_t, std::unique_ptr<Outline>> made;
+    std::unique_ptr<Outline>& slot = made[lineCount];
+    if (!slot) {
+        auto o = std::make_unique<Outline>();
+        const std::string bytes = GenerateOutlineBytes(lineCount);
+        o->file = tempFolder().WriteFile("outline-" + std::to_string(lineCount) + ".txt", bytes);
+        o->fileBytes = bytes.size();
+        o->text.resize(bytes.size() / 2 - 1);
+        std::memcpy(o->text.data(), bytes.data() + 2, o->text.size() * 2); // little-endian host
+        zelm::ReadOutlineFile(o->file, o->lines);
+        if (o->lines.Count() != lineCount)
+            throw std::logic_error("generator: wrong line count");
+        o->leaves = checkShape(o->lines);
+        slot = std::move(o);
+    }
+    return *slot;
+}
+
+/// Leaves whose text contains filter, A-Z folded, counted without the core's
+/// code: the check on the rebuild's result.
+std::size_t countMatchingLeaves(const zelm::OutlineLines& lines, std::u16string_view filter)
+{
+    std::u16string folded;
+    std::u16string foldedFilter(filter);
+    zelm::FoldCase(foldedFilter);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < lines.Count(); ++i) {
+        const auto [level, text] = zelm::SplitLevel(lines.Line(i));
+        const bool leaf = i + 1 == lines.Count() || zelm::SplitLevel(lines.Line(i + 1)).Level <= level;
+        if (!leaf)
+            continue;
+        folded.assign(text);
+        zelm::FoldCase(folded);
+        if (folded.find(foldedFilter) != std::u16string::npos)
+            ++count;
+    }
+    return count;
+}
+
+std::size_t leafCount(const zelm::OutlineTree& tree)
+{
+    std::size_t leaves = 0;
+    for (std::size_t n = 0; n < tree.NodeCount(); ++n)
+        leaves += !tree.HasChildren(static_cast<zelm::NodeId>(n));
+    return leaves;
+}
+
+void setCommonCounters(benchmark::State& state, const Outline& o)
+{
+    state.counters["lines"] = static_cast<double>(o.lines.Count());
+    state.counters["file_bytes"] = static_cast<double>(o.fileBytes);
+}
+
+// ---------------------------------------------------------------------------
+
+/// zelm::ReadOutlineFile from a warm page cache into a list that already
+/// holds the outline (as a reload does: the old lines are freed in the loop).
+void BM_ReadOutlineFile(benchmark::State& state)
+{
+    const Outline& o = outline(static_cast<std::size_t>(state.range(0)));
+    zelm::OutlineLines lines;
+    zelm::ReadOutlineFile(o.file, lines); // warms the page cache
+    for (auto _ : state) {
+        zelm::ReadOutlineFile(o.file, lines);
+        benchmark::DoNotOptimize(lines.Count());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * o.fileBytes));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * o.lines.Count()));
+    setCommonCounters(state, o);
+}
+
+/// zelm::SplitLevel over every line of the master list.
+void BM_SplitLevel(benchmark::State& state)
+{
+    const Outline& o = outline(static_cast<std::size_t>(state.range(0)));
+    const std::size_t count = o.lines.Count();
+    for (auto _ : state) {
+        std::size_t levels = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            levels += zelm::SplitLevel(o.lines.Line(i)).Level;
+        benchmark::DoNotOptimize(levels);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+    setCommonCounters(state, o);
+}
+
+/// zelm::BuildTree into an OutlineTree that is rebuilt again and again (as
+/// the widget does on every filter change), with the given filter.
+void BM_BuildTree(benchmark::State& state, Filter filter)
+{
+    const Outline& o = outline(static_cast<std::size_t>(state.range(0)));
+    const std::u16string_view text = filterText(filter);
+    zelm::OutlineTree tree;
+    bool searchMode = false;
+    zelm::BuildTree(tree, o.lines, std::u16string(text), searchMode);
+    for (auto _ : state) {
+        zelm::BuildTree(tree, o.lines, std::u16string(text), searchMode);
+        benchmark::DoNotOptimize(tree.NodeCount());
+        benchmark::ClobberMemory();
+    }
+    const std::size_t matched = leafCount(tree);
+    if (filter != Filter::Empty && matched != countMatchingLeaves(o.lines, text)) {
+        state.SkipWithError("the rebuild kept another number of leaves than match");
+        return;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * o.lines.Count()));
+    setCommonCounters(state, o);
+    state.counters["nodes"] = static_cast<double>(tree.NodeCount());
+    state.counters["leaves_matched"] = static_cast<double>(matched);
+    state.counters["leaf_fraction"] = static_cast<double>(matched) / static_cast<double>(o.leaves);
+}
+
+/// The floor for a filtered rebuild: every occurrence of the filter in the
+/// whole decoded text with std::u16string_view::find (case-sensitive, which
+/// only makes the floor lower).
+void BM_PlainScan(benchmark::State& state, Filter filter)
+{
+    const Outline& o = outline(static_cast<std::size_t>(state.range(0)));
+    const std::u16string_view text = o.text;
+    const std::u16string_view needle = filterText(filter);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (std::size_t at = text.find(needle); at != std::u16string_view::npos;
+             at = text.find(needle, at + needle.size()))
+            ++found;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size() * sizeof(char16_t)));
+    setCommonCounters(state, o);
+    state.counters["occurrences"] = static_cast<double>(found);
+}
+
+/// Memory of the master line list against the file, and of the tree after an
+/// empty-filter rebuild against its nodes. The time is meaningless; the
+/// counters are the result.
+void BM_Memory(benchmark::State& state)
+{
+    const Outline& o = outline(static_cast<std::size_t>(state.range(0)));
+    const double lineCount = static_cast<double>(o.lines.Count());
+
+    zelm::OutlineLines lines;
+    const std::size_t before = heapStartPeak();
+    zelm::ReadOutlineFile(o.file, lines);
+    const std::size_t heapHeld = heapLive.load() - before;
+    const std::size_t heapPeakRead = heapPeak.load() - before;
+
+    zelm::OutlineTree tree;
+    bool searchMode = false;
+    zelm::BuildTree(tree, lines, {}, searchMode);
+
+    std::size_t usage = 0;
+    for (auto _ : state) {
+        usage = lines.MemoryUsage();
+        benchmark::DoNotOptimize(usage);
+        benchmark::DoNotOptimize(tree.MemoryUsage());
+    }
+    const double fileBytes = static_cast<double>(o.fileBytes);
+    setCommonCounters(state, o);
+    state.counters["lines_MemoryUsage"] = static_cast<double>(usage);
+    state.counters["lines_beyond_file_per_line"] = (static_cast<double>(usage) - fileBytes) / lineCount;
+    state.counters["lines_target_met"] = static_cast<double>(usage) <= fileBytes + 8 * lineCount ? 1 : 0;
+    state.counters["lines_heap_beyond_file_per_line"] = (static_cast<double>(heapHeld) - fileBytes) / lineCount;
+    state.counters["read_peak_beyond_file_per_line"] = (static_cast<double>(heapPeakRead) - fileBytes) / lineCount;
+    const double nodes = static_cast<double>(tree.NodeCount());
+    state.counters["tree_MemoryUsage"] = static_cast<double>(tree.MemoryUsage());
+    state.counters["tree_bytes_per_node"] = static_cast<double>(tree.MemoryUsage()) / nodes;
+    // The child index is built on the first Child() call (a view showing rows).
+    benchmark::DoNotOptimize(tree.Child(zelm::NoNode, 0));
+    state.counters["tree_bytes_per_node_with_index"] = static_cast<double>(tree.MemoryUsage()) / nodes;
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("lines")->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadOutlineFile)->Apply(sizes);
+BENCHMARK(BM_SplitLevel)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_BuildTree, empty, Filter::Empty)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_BuildTree, almost_all, Filter::AlmostAll)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_BuildTree, one_percent, Filter::AboutOnePercent)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_BuildTree, none, Filter::None)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PlainScan, one_percent, Filter::AboutOnePercent)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PlainScan, none, Filter::None)->Apply(sizes);
+BENCHMARK(BM_Memory)->Apply(sizes)->Iterations(1);
+
+BENCHMARK_MAIN();
