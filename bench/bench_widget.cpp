@@ -15,7 +15,9 @@
 //    last letter (for "e" that is the empty box: the whole outline collapsed),
 //    that state is painted and every pending event processed, so each
 //    keystroke starts from the state the user had just seen. The "clear"
-//    keystroke goes from "e" to the empty box.
+//    keystroke goes from "e" to the empty box. Counters: rebuild_ms (setText
+//    alone), layout_paint_ms (the grab alone), worst_ms (the slowest single
+//    keystroke of the run).
 //  - Keystroke/QTreeWidget: one QTreeWidgetItem per kept node, rebuilt per
 //    keystroke: clear(), items created from the zelm::OutlineTree that
 //    zelm::BuildTree keeps for the filter, addTopLevelItems, expandAll, grab.
@@ -39,10 +41,13 @@
 //    grab, into a freshly shown empty widget and as a reload.
 //  - Memory/*: process heap growth (glibc mallinfo2: uordblks + hblkhd) from
 //    before the window is created to after the state is painted, less the
-//    file's size, per line.
+//    file's size, per line. Ours: after the "e" filter and after the empty
+//    filter with FullExpand(); the anchors: every line an item, all expanded.
 //
 // Both anchors get the widget's own view settings (uniform row heights, no
-// header). All times are wall-clock per keystroke (manual timing).
+// header). At 10^6 lines each anchor keystroke runs once per repetition.
+// All times are wall-clock per keystroke (manual timing): the Time column.
+// The CPU column covers the untimed steps as well and means nothing here.
 
 #include "OutlineGenerator.h"
 
@@ -58,7 +63,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -70,10 +74,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
