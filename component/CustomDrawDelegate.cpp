@@ -29,9 +29,9 @@ QRect CustomDrawDelegate::LabelRect(const QStyleOptionViewItem& option, const QS
     return {option.rect.left(), option.rect.top(), width, option.rect.height()};
 }
 
-void CustomDrawDelegate::paintButton(QPainter* painter, const QModelIndex& index) const
+void CustomDrawDelegate::paintButton(QPainter* painter, const QModelIndex& index, const QRect& row) const
 {
-    const QRect button = tree_->ButtonRect(index);
+    const QRect button = tree_->ButtonRect(index, row);
     if (button.isEmpty())
         return;
     const TTreeNode node = tree_->NodeAt(index);
@@ -46,7 +46,7 @@ void CustomDrawDelegate::paintButton(QPainter* painter, const QModelIndex& index
 
 void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& rowOption, const QModelIndex& index) const
 {
-    paintButton(painter, index);
+    paintButton(painter, index, rowOption.rect);
     // The label starts right of the row's indentation.
     QStyleOptionViewItem option = rowOption;
     option.rect.setLeft(rowOption.rect.left() + tree_->LabelOffset(index));

@@ -35,7 +35,7 @@ public:
 
 private:
     /// Draws the item's expand button, if it has one.
-    void paintButton(QPainter* painter, const QModelIndex& index) const;
+    void paintButton(QPainter* painter, const QModelIndex& index, const QRect& row) const;
 
     TZelmSearchTreeview* tree_;
     // Only the nodes painted in other styles than the tree's font: a few.

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <numeric>
+
 using zelm::NodeId;
 using zelm::NoNode;
 
@@ -83,6 +85,14 @@ void OutlineItemModel::renumberFrom(std::size_t from)
 
 void OutlineItemModel::layoutRows()
 {
+    if (tree_.AllExpanded() && tree_.IdsInPreOrder()) {
+        // Every node shown, in id order: a search's tree, without walking it.
+        rows_.resize(tree_.NodeCount());
+        std::iota(rows_.begin(), rows_.end(), NodeId{0});
+        rowOf_.resize(tree_.NodeCount());
+        std::iota(rowOf_.begin(), rowOf_.end(), std::uint32_t{0});
+        return;
+    }
     rows_.clear();
     appendShownBelow(NoNode, rows_);
     rowOf_.assign(tree_.NodeCount(), notShown);

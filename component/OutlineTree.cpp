@@ -9,6 +9,9 @@ void OutlineTree::Clear()
     nodes_.clear();
     topLevelCount_ = 0;
     expanded_.clear();
+    allExpanded_ = false;
+    idsInPreOrder_ = true;
+    lastPath_.clear();
     childBegin_.clear();
     childList_.clear();
     childIndexValid_ = true;
@@ -28,9 +31,17 @@ NodeId OutlineTree::AddChild(NodeId parent, std::u16string_view text)
         row = p.childCount++;
         level = p.level + 1;
     }
+    if (idsInPreOrder_) {
+        // Pre-order holds while the parent is on the path to the last node.
+        if (parent != NoNode && (level > lastPath_.size() || lastPath_[level - 1] != parent))
+            idsInPreOrder_ = false;
+        lastPath_.resize(level);
+        lastPath_.push_back(static_cast<NodeId>(nodes_.size()));
+    }
     nodes_.push_back({text, parent, row, level, 0});
     if (!expanded_.empty())
         expanded_.push_back(false);
+    allExpanded_ = false;
     childIndexValid_ = false;
     return static_cast<NodeId>(nodes_.size() - 1);
 }
@@ -38,6 +49,7 @@ NodeId OutlineTree::AddChild(NodeId parent, std::u16string_view text)
 void OutlineTree::FullExpand()
 {
     expanded_.assign(nodes_.size(), true);
+    allExpanded_ = true;
 }
 
 void OutlineTree::SetExpanded(NodeId node, bool expanded)
@@ -45,6 +57,8 @@ void OutlineTree::SetExpanded(NodeId node, bool expanded)
     if (expanded_.size() < nodes_.size())
         expanded_.resize(nodes_.size(), false);
     expanded_[node] = expanded;
+    if (!expanded)
+        allExpanded_ = false;
 }
 
 NodeId OutlineTree::Child(NodeId node, std::size_t row) const

@@ -47,6 +47,13 @@ public:
     /// Expands or collapses one node, not its descendants (screen-less use only).
     void SetExpanded(NodeId node, bool expanded);
 
+    /// Whether FullExpand ran and nothing was collapsed or added since.
+    bool AllExpanded() const noexcept { return allExpanded_; }
+    /// Whether node ids follow pre-order, as they do when every node was
+    /// added below the last node or one of its ancestors (the rebuild's way):
+    /// then the nodes in id order are the nodes in pre-order.
+    bool IdsInPreOrder() const noexcept { return idsInPreOrder_; }
+
     /// Current update count (balanced BeginUpdate/EndUpdate leave it at 0).
     int UpdateCount() const noexcept { return updateCount_; }
 
@@ -83,6 +90,9 @@ private:
     std::vector<Node> nodes_;
     std::uint32_t topLevelCount_ = 0;
     std::vector<bool> expanded_;
+    bool allExpanded_ = false;
+    bool idsInPreOrder_ = true;
+    std::vector<NodeId> lastPath_; // the last node added and its ancestors, top first
     int updateCount_ = 0;
 
     // Children of node n are childList_[childBegin_[n] .. +childCount); the

@@ -168,6 +168,11 @@ QRect TZelmSearchTreeview::LabelRect(const QModelIndex& index) const
 
 QRect TZelmSearchTreeview::ButtonRect(const QModelIndex& index) const
 {
+    return index.isValid() ? ButtonRect(index, visualRect(index)) : QRect();
+}
+
+QRect TZelmSearchTreeview::ButtonRect(const QModelIndex& index, const QRect& row) const
+{
     const zelm::NodeId node = OutlineItemModel::NodeOf(index);
     if (node == zelm::NoNode || !showButtons_ || !model_->Tree().HasChildren(node))
         return {};
@@ -175,7 +180,6 @@ QRect TZelmSearchTreeview::ButtonRect(const QModelIndex& index) const
         return {};
     // The indentation cell left of the label, narrowed as the style sees
     // fit: the area QTreeView itself treats as the expand indicator.
-    const QRect row = visualRect(index);
     QStyleOption option;
     option.initFrom(this);
     option.rect = QRect(row.left() + LabelOffset(index) - indentation(), row.top(), indentation(), row.height());

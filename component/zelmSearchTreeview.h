@@ -144,6 +144,9 @@ public:
     QRect LabelRect(const QModelIndex& index) const;
     /// The rectangle of an item's expand button, empty when it has none.
     QRect ButtonRect(const QModelIndex& index) const;
+    /// The same for an item whose row is known to lie at row (a painter
+    /// knows it; finding it again costs a search through the shown rows).
+    QRect ButtonRect(const QModelIndex& index, const QRect& row) const;
     /// How far right of the row's start an item's label begins.
     int LabelOffset(const QModelIndex& index) const;
 

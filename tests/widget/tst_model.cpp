@@ -81,6 +81,23 @@ private slots:
         QCOMPARE(tree.model()->columnCount(), 1);
     }
 
+    void rowsFollowPreOrderWhateverTheOrderNodesCameIn()
+    {
+        TZelmSearchTreeview tree;
+        QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        OutlineItemModel& model = *tree.Items();
+        model.BeginUpdate();
+        const zelm::NodeId a = model.AddChild(zelm::NoNode, u"A");
+        model.AddChild(zelm::NoNode, u"B");
+        model.AddChild(a, u"A1"); // below a node that is no longer the last one
+        model.EndUpdate();
+        QVERIFY(!model.Tree().IdsInPreOrder());
+        tree.FullExpand();
+        QCOMPARE(rows(tree), QStringList({"A", "A1", "B"}));
+        model.AddChild(zelm::NoNode, u"C"); // outside an update too
+        QCOMPARE(rows(tree), QStringList({"A", "A1", "B", "C"}));
+    }
+
     void selectingAHiddenNodeShowsIt()
     {
         QTemporaryDir dir;
