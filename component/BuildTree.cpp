@@ -8,42 +8,57 @@
 
 #include <cstdint>
 #include <exception>
-#include <numeric>
+#include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace zelm {
 
 namespace {
 
-/// The lines a rebuild works on, as indices into the master line list. The
-/// prune pass deletes by packing the kept indices towards the end, which is
-/// safe because it walks backwards: it never overwrites a line still to visit.
+/// The lines a rebuild works on, as indices into the master line list. A
+/// fresh copy holds every line and is kept as just their count; the prune
+/// pass lists the lines it keeps, so nothing is written per deleted line.
 class WorkingCopy {
 public:
     void CopyAll(const OutlineLines& source)
     {
-        indices_.resize(source.Count());
-        std::iota(indices_.begin(), indices_.end(), std::uint32_t{0});
-        first_ = 0;
+        if (source.Count() > UINT32_MAX)
+            throw std::length_error("outline too long to rebuild");
+        count_ = source.Count();
+        pruned_ = false;
+        kept_.clear();
     }
 
-    const std::uint32_t* begin() const { return indices_.data() + first_; }
-    const std::uint32_t* end() const { return indices_.data() + indices_.size(); }
+    /// Calls visit(line) for each line, first to last.
+    template <typename Visit>
+    void ForEach(Visit&& visit) const
+    {
+        if (!pruned_) {
+            for (std::size_t line = 0; line < count_; ++line)
+                visit(line);
+        } else {
+            for (const std::uint32_t line : kept_)
+                visit(line);
+        }
+    }
 
-    /// Runs the prune pass over every line, last to first. matched[i] tells
-    /// whether line i's item text contains the folded filter.
-    void Prune(const OutlineLines& source, const std::vector<std::uint8_t>& matched)
+    /// Runs the prune pass over every line, last to first. matchedLines are
+    /// the lines whose item text contains the folded filter, ascending.
+    void Prune(const OutlineLines& source, const std::vector<std::uint32_t>& matchedLines)
     {
         std::size_t previousLevel = 0;
         bool matchPending = false;
         std::size_t expectedAncestorLevel = 0;
-        std::size_t kept = indices_.size();
-        for (std::size_t i = indices_.size(); i-- > 0;) {
-            const std::uint32_t line = indices_[i];
+        auto nextMatch = matchedLines.rbegin();
+        for (std::size_t line = count_; line-- > 0;) {
             const std::size_t level = source.Level(line);
+            const bool matched = nextMatch != matchedLines.rend() && *nextMatch == line;
+            if (matched)
+                ++nextMatch;
             bool keep;
             if (level >= previousLevel) { // a leaf: the next line is not deeper
-                keep = matched[line] != 0;
+                keep = matched;
                 if (keep) {
                     matchPending = true;
                     expectedAncestorLevel = level - 1; // unused when level is 0
@@ -59,21 +74,23 @@ public:
                 keep = true;
             }
             if (keep)
-                indices_[--kept] = line;
+                kept_.push_back(static_cast<std::uint32_t>(line));
             previousLevel = level;
         }
-        first_ = kept;
+        std::reverse(kept_.begin(), kept_.end());
+        pruned_ = true;
     }
 
     void Free()
     {
-        indices_ = {};
-        first_ = 0;
+        kept_ = {};
+        count_ = 0;
     }
 
 private:
-    std::vector<std::uint32_t> indices_;
-    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+    bool pruned_ = false;
+    std::vector<std::uint32_t> kept_;
 };
 
 [[noreturn]] void throwLevelError(std::size_t level, std::u16string_view text)
@@ -88,7 +105,7 @@ private:
 void buildPass(TreeBuilder& tree, const OutlineLines& source, const WorkingCopy& lines)
 {
     NodeId last = NoNode;
-    for (const std::uint32_t index : lines) {
+    lines.ForEach([&](std::size_t index) {
         const std::size_t level = source.Level(index);
         const std::u16string_view text = source.Line(index).substr(level);
         NodeId parent;
@@ -110,7 +127,7 @@ void buildPass(TreeBuilder& tree, const OutlineLines& source, const WorkingCopy&
             }
         }
         last = tree.AddChild(parent, text);
-    }
+    });
 }
 
 } // namespace
@@ -127,11 +144,8 @@ void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16strin
         std::exception_ptr failure;
         try {
             workingCopy.CopyAll(sourceLines);
-            if (searchMode) {
-                std::vector<std::uint8_t> matched;
-                MarkMatchingLines(sourceLines, filter, matched);
-                workingCopy.Prune(sourceLines, matched);
-            }
+            if (searchMode)
+                workingCopy.Prune(sourceLines, FindMatchingLines(sourceLines, filter));
             buildPass(tree, sourceLines, workingCopy);
         } catch (...) {
             failure = std::current_exception();

@@ -49,16 +49,13 @@ bool restMatches(const char16_t* text, std::u16string_view foldedNeedle) noexcep
 
 } // namespace
 
-void MarkMatchingLines(const OutlineLines& lines, std::u16string_view foldedNeedle,
-                       std::vector<std::uint8_t>& matched)
+std::vector<std::uint32_t> FindMatchingLines(const OutlineLines& lines, std::u16string_view foldedNeedle)
 {
-    matched.assign(lines.Count(), 0);
-    if (foldedNeedle.empty() || lines.Count() == 0)
-        return;
+    std::vector<std::uint32_t> matched;
     const std::u16string_view text = lines.PackedText();
     const std::size_t needleLength = foldedNeedle.size();
-    if (needleLength > text.size())
-        return;
+    if (needleLength == 0 || needleLength > text.size())
+        return matched;
     const char16_t first = foldedNeedle.front();
     // For a letter, OR-ing in 0x20 maps exactly its two cases onto it.
     const char16_t mask = first >= u'a' && first <= u'z' ? 0x20 : 0;
@@ -74,12 +71,13 @@ void MarkMatchingLines(const OutlineLines& lines, std::u16string_view foldedNeed
         if (at < itemBegin) {
             at = itemBegin; // the indentation is not item text
         } else if (at + needleLength <= lineEnd && restMatches(text.data() + at, foldedNeedle)) {
-            matched[line] = 1;
+            matched.push_back(static_cast<std::uint32_t>(line));
             at = lineEnd; // one occurrence settles the line
         } else {
             ++at;
         }
     }
+    return matched;
 }
 
 } // namespace zelm
