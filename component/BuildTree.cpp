@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
@@ -18,7 +19,8 @@ namespace {
 
 /// The lines a rebuild works on, as indices into the master line list. A
 /// fresh copy holds every line and is kept as just their count; the prune
-/// pass lists the lines it keeps, so nothing is written per deleted line.
+/// pass lists the lines it keeps, filling an uninitialised array from its
+/// end as it walks backwards, so nothing is written per deleted line.
 class WorkingCopy {
 public:
     void CopyAll(const OutlineLines& source)
@@ -27,7 +29,8 @@ public:
             throw std::length_error("outline too long to rebuild");
         count_ = source.Count();
         pruned_ = false;
-        kept_.clear();
+        kept_.reset();
+        first_ = 0;
     }
 
     /// Calls visit(line) for each line, first to last.
@@ -38,8 +41,8 @@ public:
             for (std::size_t line = 0; line < count_; ++line)
                 visit(line);
         } else {
-            for (const std::uint32_t line : kept_)
-                visit(line);
+            for (std::size_t i = first_; i < count_; ++i)
+                visit(kept_[i]);
         }
     }
 
@@ -51,6 +54,8 @@ public:
         bool matchPending = false;
         std::size_t expectedAncestorLevel = 0;
         auto nextMatch = matchedLines.rbegin();
+        kept_ = std::make_unique_for_overwrite<std::uint32_t[]>(count_);
+        first_ = count_;
         for (std::size_t line = count_; line-- > 0;) {
             const std::size_t level = source.Level(line);
             const bool matched = nextMatch != matchedLines.rend() && *nextMatch == line;
@@ -74,23 +79,24 @@ public:
                 keep = true;
             }
             if (keep)
-                kept_.push_back(static_cast<std::uint32_t>(line));
+                kept_[--first_] = static_cast<std::uint32_t>(line);
             previousLevel = level;
         }
-        std::reverse(kept_.begin(), kept_.end());
         pruned_ = true;
     }
 
     void Free()
     {
-        kept_ = {};
+        kept_.reset();
         count_ = 0;
+        first_ = 0;
     }
 
 private:
     std::size_t count_ = 0;
     bool pruned_ = false;
-    std::vector<std::uint32_t> kept_;
+    std::unique_ptr<std::uint32_t[]> kept_;
+    std::size_t first_ = 0; // kept_[first_ .. count_) are the kept lines
 };
 
 [[noreturn]] void throwLevelError(std::size_t level, std::u16string_view text)
