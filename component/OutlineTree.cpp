@@ -7,7 +7,7 @@ namespace zelm {
 void OutlineTree::Clear()
 {
     nodes_.clear();
-    topLevelCount_ = 0;
+    topLevel_.clear();
     expanded_.clear();
     allExpanded_ = false;
     idsInPreOrder_ = true;
@@ -24,7 +24,8 @@ NodeId OutlineTree::AddChild(NodeId parent, std::u16string_view text)
     std::uint32_t row;
     std::uint32_t level;
     if (parent == NoNode) {
-        row = topLevelCount_++;
+        row = static_cast<std::uint32_t>(topLevel_.size());
+        topLevel_.push_back(static_cast<NodeId>(nodes_.size()));
         level = 0;
     } else {
         Node& p = nodes_[parent];
@@ -63,10 +64,11 @@ void OutlineTree::SetExpanded(NodeId node, bool expanded)
 
 NodeId OutlineTree::Child(NodeId node, std::size_t row) const
 {
+    if (node == NoNode)
+        return topLevel_[row];
     if (!childIndexValid_)
         buildChildIndex();
-    const std::size_t slot = node == NoNode ? nodes_.size() : node;
-    return childList_[childBegin_[slot] + row];
+    return childList_[childBegin_[node] + row];
 }
 
 void OutlineTree::buildChildIndex() const
@@ -74,25 +76,24 @@ void OutlineTree::buildChildIndex() const
     // Counting sort of the nodes by parent: the starts come from the child
     // counts, and each node lands at its parent's start plus its own row.
     const std::size_t n = nodes_.size();
-    childBegin_.assign(n + 1, 0);
+    childBegin_.resize(n);
     std::uint32_t next = 0;
     for (std::size_t i = 0; i < n; ++i) {
         childBegin_[i] = next;
         next += nodes_[i].childCount;
     }
-    childBegin_[n] = next;
-    childList_.resize(n);
+    childList_.resize(next);
     for (std::size_t i = 0; i < n; ++i) {
         const Node& node = nodes_[i];
-        const std::size_t slot = node.parent == NoNode ? n : node.parent;
-        childList_[childBegin_[slot] + node.row] = static_cast<NodeId>(i);
+        if (node.parent != NoNode)
+            childList_[childBegin_[node.parent] + node.row] = static_cast<NodeId>(i);
     }
     childIndexValid_ = true;
 }
 
 std::size_t OutlineTree::MemoryUsage() const noexcept
 {
-    return nodes_.capacity() * sizeof(Node) + expanded_.capacity() / 8
+    return nodes_.capacity() * sizeof(Node) + topLevel_.capacity() * sizeof(NodeId) + expanded_.capacity() / 8
         + childBegin_.capacity() * sizeof(std::uint32_t) + childList_.capacity() * sizeof(NodeId);
 }
 

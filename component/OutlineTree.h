@@ -9,7 +9,8 @@
 namespace zelm {
 
 /// An ordered tree of item texts kept in flat arrays: 32 bytes a node, plus 8
-/// for the child index that gives any child in constant time.
+/// for the child index that gives any child in constant time, built the first
+/// time a child is asked for.
 ///
 /// It is the tree without a screen (tests, tools) and the storage behind the
 /// widget's item model. Expansion is tracked here only for screen-less use; on
@@ -31,7 +32,7 @@ public:
     /// Number of children of node, or of top-level nodes for NoNode.
     std::size_t ChildCount(NodeId node) const noexcept
     {
-        return node == NoNode ? topLevelCount_ : nodes_[node].childCount;
+        return node == NoNode ? topLevel_.size() : nodes_[node].childCount;
     }
     /// Whether the node has at least one child.
     bool HasChildren(NodeId node) const noexcept { return ChildCount(node) != 0; }
@@ -88,7 +89,7 @@ private:
     void buildChildIndex() const;
 
     std::vector<Node> nodes_;
-    std::uint32_t topLevelCount_ = 0;
+    std::vector<NodeId> topLevel_;
     std::vector<bool> expanded_;
     bool allExpanded_ = false;
     bool idsInPreOrder_ = true;
@@ -96,7 +97,8 @@ private:
     int updateCount_ = 0;
 
     // Children of node n are childList_[childBegin_[n] .. +childCount); the
-    // top-level nodes use the last slot of childBegin_. Rebuilt on first use
+    // top-level nodes are listed apart, so showing a collapsed or a fully
+    // expanded tree never needs this index. Rebuilt on first use
     // after a change.
     mutable std::vector<std::uint32_t> childBegin_;
     mutable std::vector<NodeId> childList_;
