@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -205,6 +207,20 @@ std::filesystem::path TempFolder::WriteFile(std::string_view name, std::string_v
     if (!out)
         throw std::runtime_error("cannot write " + file.string());
     return file;
+}
+
+const OutlineFile& CachedOutlineFile(std::size_t lines)
+{
+    static TempFolder folder;
+    static std::map<std::size_t, std::unique_ptr<OutlineFile>> made;
+    std::unique_ptr<OutlineFile>& slot = made[lines];
+    if (!slot) {
+        auto file = std::make_unique<OutlineFile>();
+        file->bytes = GenerateOutlineBytes(lines);
+        file->path = folder.WriteFile("outline-" + std::to_string(lines) + ".txt", file->bytes);
+        slot = std::move(file);
+    }
+    return *slot;
 }
 
 } // namespace quorvel::bench

@@ -61,4 +61,14 @@ private:
     std::filesystem::path path_;
 };
 
+/// A generated outline written to a file.
+struct OutlineFile {
+    std::filesystem::path path;
+    std::string bytes; // the file's content, GenerateOutlineBytes(lines)
+};
+
+/// The outline file of `lines` lines: generated and written on the first call
+/// for that count, to a folder removed at exit; later calls give the same file.
+const OutlineFile& CachedOutlineFile(std::size_t lines);
+
 } // namespace quorvel::bench

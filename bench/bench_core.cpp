@@ -120,12 +120,6 @@ struct Outline {
     std::size_t leaves = 0;     // lines not followed by a deeper line
 };
 
-TempFolder& tempFolder()
-{
-    static TempFolder folder;
-    return folder;
-}
-
 /// Checks what the generator promises: first line at level 0, never more than
 /// one level deeper than the line before, levels up to MaxLevel, and 2 to 20
 /// children under every parent. Counts the leaves.
@@ -158,8 +152,9 @@ const Outline& outline(std::size_t lineCount)
     std::unique_ptr<Outline>& slot = made[lineCount];
     if (!slot) {
         auto o = std::make_unique<Outline>();
-        const std::string bytes = GenerateOutlineBytes(lineCount);
-        o->file = tempFolder().WriteFile("outline-" + std::to_string(lineCount) + ".txt", bytes);
+        const OutlineFile& generated = CachedOutlineFile(lineCount);
+        const std::string& bytes = generated.bytes;
+        o->file = generated.path;
         o->fileBytes = bytes.size();
         o->text.resize(bytes.size() / 2 - 1);
         std::memcpy(o->text.data(), bytes.data() + 2, o->text.size() * 2); // little-endian host

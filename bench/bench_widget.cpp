@@ -123,12 +123,6 @@ struct Outline {
     zelm::OutlineTree whole;  // the whole outline, every node
 };
 
-TempFolder& tempFolder()
-{
-    static TempFolder folder;
-    return folder;
-}
-
 QString qString(std::u16string_view text)
 {
     return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
@@ -149,8 +143,9 @@ const Outline& outline(std::size_t lineCount)
     std::unique_ptr<Outline>& slot = made[lineCount];
     if (!slot) {
         auto o = std::make_unique<Outline>();
-        const std::string bytes = GenerateOutlineBytes(lineCount);
-        o->file = tempFolder().WriteFile("outline-" + std::to_string(lineCount) + ".txt", bytes);
+        const OutlineFile& generated = CachedOutlineFile(lineCount);
+        const std::string& bytes = generated.bytes;
+        o->file = generated.path;
         o->fileName = QString::fromStdString(o->file.string());
         o->fileBytes = bytes.size();
         zelm::ReadOutlineFile(o->file, o->lines);
@@ -600,17 +595,19 @@ void BM_MemoryOurs(benchmark::State& state)
     state.counters["nodes_almost_all"] = static_cast<double>(kept.NodeCount());
 }
 
-void BM_MemoryTreeWidget(benchmark::State& state)
+/// The heap an anchor window holds with every line shown and expanded:
+/// makeWindow() builds it, showAll(window) fills, expands and paints it.
+template <typename MakeWindow, typename ShowAll>
+void measureAnchorMemory(benchmark::State& state, MakeWindow&& makeWindow, ShowAll&& showAll)
 {
     const auto lineCount = static_cast<std::size_t>(state.range(0));
     const Outline& o = outline(lineCount);
     dropWindow();
     for (auto _ : state) {
         const std::size_t before = heapInUse();
-        auto w = std::make_unique<TreeWidgetWindow>();
+        auto w = makeWindow(lineCount);
         state.counters["empty_window_bytes"] = static_cast<double>(heapInUse() - before);
-        w->rebuild(o.whole, true);
-        paint(w->tree);
+        showAll(*w, o);
         settle();
         const HeapGrowth expanded = growth(before, o);
         state.counters["all_expanded_per_line"] = expanded.perLine;
@@ -621,24 +618,24 @@ void BM_MemoryTreeWidget(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(lineCount);
 }
 
+void BM_MemoryTreeWidget(benchmark::State& state)
+{
+    measureAnchorMemory(
+        state, [](std::size_t) { return std::make_unique<TreeWidgetWindow>(); },
+        [](TreeWidgetWindow& w, const Outline& o) {
+            w.rebuild(o.whole, true);
+            paint(w.tree);
+        });
+}
+
 void BM_MemoryProxy(benchmark::State& state)
 {
-    const auto lineCount = static_cast<std::size_t>(state.range(0));
-    const Outline& o = outline(lineCount);
-    dropWindow();
-    for (auto _ : state) {
-        const std::size_t before = heapInUse();
-        auto w = std::make_unique<ProxyWindow>(lineCount);
-        w->view->expandAll();
-        paint(w->view);
-        settle();
-        const HeapGrowth expanded = growth(before, o);
-        state.counters["all_expanded_per_line"] = expanded.perLine;
-        state.counters["all_expanded_beyond_file_per_line"] = expanded.beyondFile;
-        w.reset();
-        settle();
-    }
-    state.counters["lines"] = static_cast<double>(lineCount);
+    measureAnchorMemory(
+        state, [](std::size_t lineCount) { return std::make_unique<ProxyWindow>(lineCount); },
+        [](ProxyWindow& w, const Outline&) {
+            w.view->expandAll();
+            paint(w.view);
+        });
 }
 
 // ---------------------------------------------------------------------------
