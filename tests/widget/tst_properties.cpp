@@ -1,0 +1,169 @@
+// The tree-view properties: each one changes what the tree draws or does.
+#include "WidgetFixture.h"
+
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+using namespace fixture;
+
+namespace {
+
+struct PropertyFixture {
+    PropertyFixture()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        edit = new QLineEdit;
+        tree = new TZelmSearchTreeview;
+        layout->addWidget(edit);
+        layout->addWidget(tree);
+        tree->LoadFromFile(writeOutline(dir, "a.txt",
+            "0:Parent;1:Child with a label long enough to be cut off at the right edge of a narrow tree;"
+            "1:Second;2:Grandchild;0:Other"));
+        window.resize(260, 300);
+        window.show();
+        edit->setFocus();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("window not exposed");
+    }
+
+    QModelIndex index(const QString& text) const { return find(*tree, text); }
+    TTreeNode node(const QString& text) const { return findNode(*tree, text); }
+    QRgb pixel(QPoint at) const { return tree->viewport()->grab().toImage().pixel(at) & 0xFFFFFF; }
+    QRgb base() const { return tree->palette().color(QPalette::Base).rgb() & 0xFFFFFF; }
+
+    QTemporaryDir dir;
+    QWidget window;
+    QLineEdit* edit;
+    TZelmSearchTreeview* tree;
+};
+
+} // namespace
+
+class PropertiesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void indentMovesEachLevelsLabel()
+    {
+        PropertyFixture f;
+        f.tree->SetIndent(19);
+        QCOMPARE(f.tree->Indent(), 19);
+        f.node("Parent").Expand();
+        f.node("Second").Expand();
+        const int top = f.tree->LabelRect(f.index("Parent")).left();
+        QCOMPARE(f.tree->LabelRect(f.index("Second")).left() - top, 19);
+        QCOMPARE(f.tree->LabelRect(f.index("Grandchild")).left() - top, 38);
+    }
+
+    void showRootOffGivesTopLevelNodesNoButton()
+    {
+        PropertyFixture f;
+        QVERIFY(f.tree->ShowRoot());
+        QVERIFY(!f.tree->ButtonRect(f.index("Parent")).isEmpty());
+        f.tree->SetShowRoot(false);
+        QVERIFY(f.tree->ButtonRect(f.index("Parent")).isEmpty());
+        QCOMPARE(f.tree->LabelRect(f.index("Parent")).left(), f.tree->visualRect(f.index("Parent")).left());
+        f.node("Parent").Expand();
+        QVERIFY(!f.tree->ButtonRect(f.index("Second")).isEmpty()); // deeper nodes keep theirs
+    }
+
+    void showButtonsOffDrawsAndHitsNoButton()
+    {
+        PropertyFixture f;
+        const QRect button = f.tree->ButtonRect(f.index("Parent"));
+        QVERIFY(!button.isEmpty());
+        auto colours = [&] {
+            const QImage image = f.tree->viewport()->grab().toImage();
+            QSet<QRgb> seen;
+            for (int y = button.top(); y <= button.bottom(); ++y)
+                for (int x = button.left(); x <= button.right(); ++x)
+                    seen.insert(image.pixel(x, y) & 0xFFFFFF);
+            return seen;
+        };
+        QVERIFY(colours().size() > 1); // the indicator is drawn
+        f.tree->SetShowButtons(false);
+        QCOMPARE(colours(), QSet<QRgb>({f.base()}));
+        QTest::mouseClick(f.tree->viewport(), Qt::LeftButton, {}, button.center());
+        QVERIFY(!f.node("Parent").Expanded());
+    }
+
+    void rowSelectPaintsTheSelectionAcrossTheRow()
+    {
+        PropertyFixture f;
+        f.tree->SetHideSelection(false);
+        f.tree->NodeAt(f.index("Other")).Select();
+        const QRect row = f.tree->visualRect(f.index("Other"));
+        const QPoint farRight(row.right() - 2, row.center().y());
+        QVERIFY(!f.tree->LabelRect(f.index("Other")).contains(farRight));
+        QCOMPARE(f.pixel(farRight), f.base());
+        f.tree->SetRowSelect(true);
+        QVERIFY(f.pixel(farRight) != f.base());
+    }
+
+    void multiSelectMapsToTheSelectionMode()
+    {
+        PropertyFixture f;
+        QVERIFY(!f.tree->MultiSelect());
+        QCOMPARE(f.tree->selectionMode(), QAbstractItemView::SingleSelection);
+        f.tree->SetMultiSelect(true);
+        QCOMPARE(f.tree->selectionMode(), QAbstractItemView::ExtendedSelection);
+    }
+
+    void autoExpandExpandsTheNewCurrentNode()
+    {
+        PropertyFixture f;
+        f.tree->setCurrentIndex(f.index("Parent"));
+        QVERIFY(!f.node("Parent").Expanded());
+        f.tree->SetAutoExpand(true);
+        f.tree->setCurrentIndex(f.index("Other"));
+        f.tree->setCurrentIndex(f.index("Parent"));
+        QVERIFY(f.node("Parent").Expanded());
+    }
+
+    void keysExpandCollapseAndMoveBetweenLevels()
+    {
+        PropertyFixture f;
+        f.tree->setFocus();
+        f.tree->setCurrentIndex(f.index("Parent"));
+        QTest::keyClick(f.tree, Qt::Key_Right); // expands
+        QVERIFY(f.node("Parent").Expanded());
+        QTest::keyClick(f.tree, Qt::Key_Right); // to the first child
+        QCOMPARE(f.tree->currentIndex(), f.index("Child with a label long enough to be cut off at the right edge of a narrow tree"));
+        QTest::keyClick(f.tree, Qt::Key_Left); // back to the parent
+        QCOMPARE(f.tree->currentIndex(), f.index("Parent"));
+        QTest::keyClick(f.tree, Qt::Key_Left); // collapses
+        QVERIFY(!f.node("Parent").Expanded());
+        QTest::keyClick(f.tree, Qt::Key_Plus);
+        QVERIFY(f.node("Parent").Expanded());
+        QTest::keyClick(f.tree, Qt::Key_Minus);
+        QVERIFY(!f.node("Parent").Expanded());
+    }
+
+    void toolTipsShowACutOffLabel_data()
+    {
+        QTest::addColumn<bool>("toolTips");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+
+    void toolTipsShowACutOffLabel()
+    {
+        QFETCH(bool, toolTips);
+        PropertyFixture f;
+        f.tree->SetToolTips(toolTips);
+        f.node("Parent").Expand();
+        const QString text = "Child with a label long enough to be cut off at the right edge of a narrow tree";
+        const QRect label = f.tree->LabelRect(f.index(text));
+        QVERIFY(label.right() > f.tree->viewport()->width());
+        const QPoint at(label.left() + 5, label.center().y());
+        QHelpEvent help(QEvent::ToolTip, at, f.tree->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(f.tree->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), toolTips ? text : QString());
+        QToolTip::hideText();
+    }
+};
+
+QTEST_MAIN(PropertiesTest)
+#include "tst_properties.moc"
