@@ -20,6 +20,8 @@ inline void FoldCase(std::u16string& text) noexcept
 
 /// Whether an already folded, non-empty needle occurs in text once text is
 /// folded, as a run of identical code units. Folds on the fly: no copy of text.
+/// This is what a match of one line means; FindMatchingLines finds the same
+/// lines for a whole outline in one pass.
 constexpr bool ContainsFolded(std::u16string_view text, std::u16string_view foldedNeedle) noexcept
 {
     if (foldedNeedle.empty() || foldedNeedle.size() > text.size())

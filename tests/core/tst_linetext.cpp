@@ -4,10 +4,12 @@
 #include "CoreTestSupport.h"
 
 #include "CaseFold.h"
+#include "LineMatcher.h"
 #include "TextConversion.h"
 
 #include <QTest>
 
+#include <random>
 #include <type_traits>
 
 using namespace coretest;
@@ -26,6 +28,7 @@ private slots:
 
     void containsFolded_data();
     void containsFolded();
+    void onePassFindsTheLinesEachLineMatches();
 
     void exceptionText_data();
     void exceptionText();
@@ -224,6 +227,39 @@ void TestLineText::systemErrorText()
     const QString text = Q(zelm::SystemErrorText(ENOSPC));
     QVERIFY(!text.isEmpty());
     QVERIFY2(!text.endsWith(u'.') && !text.endsWith(u' '), qPrintable(text));
+}
+
+// FindMatchingLines searches all lines at once; it must find exactly the lines
+// whose own item text matches. Random lines from a small alphabet make
+// occurrences that run across line ends, start in the indentation, and fall
+// on every position of the vector blocks.
+void TestLineText::onePassFindsTheLinesEachLineMatches()
+{
+    std::mt19937 random(7);
+    const std::u16string alphabet = u"aAbB \t@`[{";
+    for (int round = 0; round < 200; ++round) {
+        std::u16string text;
+        const int lineCount = 1 + static_cast<int>(random() % 40);
+        for (int line = 0; line < lineCount; ++line) {
+            const int length = static_cast<int>(random() % 30);
+            for (int i = 0; i < length; ++i)
+                text += alphabet[random() % alphabet.size()];
+            text += u"\r\n";
+        }
+        const zelm::OutlineLines lines = zelm::OutlineLines::FromText(text);
+        std::u16string needle;
+        const int needleLength = 1 + static_cast<int>(random() % 3);
+        for (int i = 0; i < needleLength; ++i)
+            needle += alphabet[random() % alphabet.size()];
+        zelm::FoldCase(needle);
+
+        std::vector<std::uint32_t> expected;
+        for (std::size_t line = 0; line < lines.Count(); ++line) {
+            if (zelm::ContainsFolded(zelm::SplitLevel(lines.Line(line)).Text, needle))
+                expected.push_back(static_cast<std::uint32_t>(line));
+        }
+        QCOMPARE(zelm::FindMatchingLines(lines, needle), expected);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestLineText)
