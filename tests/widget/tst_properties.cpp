@@ -141,6 +141,31 @@ private slots:
         QVERIFY(!f.node("Parent").Expanded());
     }
 
+    void hotTrackMarksTheItemUnderTheMouse_data()
+    {
+        QTest::addColumn<bool>("hotTrack");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+
+    void hotTrackMarksTheItemUnderTheMouse()
+    {
+        QFETCH(bool, hotTrack);
+        PropertyFixture f;
+        f.tree->SetHotTrack(hotTrack);
+        QStringList hot;
+        f.tree->SetOnCustomDrawItem([&](TZelmSearchTreeview*, const TTreeNode& node, TCustomDrawState state, bool&) {
+            if (state.testFlag(cdsHot))
+                hot << node.Text();
+        });
+        const QPoint over = f.tree->LabelRect(f.index("Other")).center();
+        QHoverEvent move(QEvent::HoverMove, over, f.tree->viewport()->mapToGlobal(over), QPointF(-1, -1));
+        QCoreApplication::sendEvent(f.tree->viewport(), &move);
+        f.tree->viewport()->grab();
+        QCOMPARE(hot.contains("Other"), hotTrack);
+        QVERIFY(!hot.contains("Parent"));
+    }
+
     void toolTipsShowACutOffLabel_data()
     {
         QTest::addColumn<bool>("toolTips");
