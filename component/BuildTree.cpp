@@ -3,13 +3,11 @@
 #include "CaseFold.h"
 #include "Exceptions.h"
 #include "LineMatcher.h"
-#include "SplitLevel.h"
 #include "TextConversion.h"
 
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <algorithm>
 #include <stdexcept>
 #include <vector>
 

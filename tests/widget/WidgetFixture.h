@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,5 +98,36 @@ inline QByteArray contents(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
+
+/// A window with an edit above a tree holding outline. Show() puts it on
+/// screen with the focus in the edit, so the tree starts unfocused.
+struct TreeWindow {
+    TreeWindow(const QString& outline, QSize size)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        edit = new QLineEdit;
+        tree = new TZelmSearchTreeview;
+        layout->addWidget(edit);
+        layout->addWidget(tree);
+        tree->LoadFromFile(writeOutline(dir, "a.txt", outline));
+        window.resize(size);
+    }
+
+    void Show()
+    {
+        window.show();
+        edit->setFocus();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("window not exposed");
+    }
+
+    QModelIndex index(const QString& text) const { return find(*tree, text); }
+    TTreeNode node(const QString& text) const { return findNode(*tree, text); }
+
+    QTemporaryDir dir;
+    QWidget window;
+    QLineEdit* edit;
+    TZelmSearchTreeview* tree;
+};
 
 } // namespace fixture

@@ -12,17 +12,11 @@ namespace {
 
 /// A window with an edit (holding the focus) above the tree, and a record of
 /// everything a press could set off.
-class PressFixture {
+class PressFixture : public TreeWindow {
 public:
     PressFixture()
+        : TreeWindow("0:Parent;1:Leaf one;1:Leaf two;0:Closed;1:Hidden;2:Below hidden;0:Lone leaf", {300, 300})
     {
-        auto* layout = new QVBoxLayout(&window);
-        edit = new QLineEdit;
-        tree = new TZelmSearchTreeview;
-        layout->addWidget(edit);
-        layout->addWidget(tree);
-        tree->LoadFromFile(writeOutline(dir, "a.txt",
-            "0:Parent;1:Leaf one;1:Leaf two;0:Closed;1:Hidden;2:Below hidden;0:Lone leaf"));
         findNode(*tree, "Parent").Expand();
         tree->SetOnLeafNodeChecked([this](QObject* sender, const TTreeNode& node) {
             QCOMPARE(sender, tree);
@@ -31,16 +25,11 @@ public:
             QVERIFY(!tree->HideSelection());
             checked << node.Text();
         });
-        window.resize(300, 300);
-        window.show();
-        edit->setFocus();
-        if (!QTest::qWaitForWindowExposed(&window))
-            qFatal("window not exposed");
+        Show();
         clicked = std::make_unique<QSignalSpy>(tree, &QAbstractItemView::clicked);
         pressed = std::make_unique<QSignalSpy>(tree, &QAbstractItemView::pressed);
     }
 
-    QModelIndex index(const QString& text) const { return find(*tree, text); }
     QString selection() const
     {
         QStringList texts;
@@ -50,10 +39,6 @@ public:
     }
     void press(QPoint at) { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at); }
 
-    QTemporaryDir dir;
-    QWidget window;
-    QLineEdit* edit;
-    TZelmSearchTreeview* tree;
     QStringList checked;
     std::unique_ptr<QSignalSpy> clicked;
     std::unique_ptr<QSignalSpy> pressed;

@@ -10,24 +10,12 @@ using namespace fixture;
 
 namespace {
 
-struct PaintFixture {
-    PaintFixture()
+struct PaintFixture : TreeWindow {
+    PaintFixture() : TreeWindow("0:Parent;1:Leaf with a long label;0:Other", {320, 240})
     {
-        auto* layout = new QVBoxLayout(&window);
-        edit = new QLineEdit;
-        tree = new TZelmSearchTreeview;
-        layout->addWidget(edit);
-        layout->addWidget(tree);
-        tree->LoadFromFile(writeOutline(dir, "a.txt", "0:Parent;1:Leaf with a long label;0:Other"));
         findNode(*tree, "Parent").Expand();
-        window.resize(320, 240);
-        window.show();
-        edit->setFocus();
-        if (!QTest::qWaitForWindowExposed(&window))
-            qFatal("window not exposed");
+        Show();
     }
-
-    QModelIndex index(const QString& text) const { return find(*tree, text); }
 
     /// How many pixels of each colour lie inside the item's label.
     QHash<QRgb, int> labelColours(const QString& text) const
@@ -42,10 +30,6 @@ struct PaintFixture {
         return colours;
     }
 
-    QTemporaryDir dir;
-    QWidget window;
-    QLineEdit* edit;
-    TZelmSearchTreeview* tree;
 };
 
 constexpr QRgb yellow = 0xFFFF00;

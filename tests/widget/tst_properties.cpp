@@ -10,33 +10,17 @@ using namespace fixture;
 
 namespace {
 
-struct PropertyFixture {
+struct PropertyFixture : TreeWindow {
     PropertyFixture()
+        : TreeWindow("0:Parent;1:Child with a label long enough to be cut off at the right edge of a narrow tree;"
+                     "1:Second;2:Grandchild;0:Other",
+                     {260, 300})
     {
-        auto* layout = new QVBoxLayout(&window);
-        edit = new QLineEdit;
-        tree = new TZelmSearchTreeview;
-        layout->addWidget(edit);
-        layout->addWidget(tree);
-        tree->LoadFromFile(writeOutline(dir, "a.txt",
-            "0:Parent;1:Child with a label long enough to be cut off at the right edge of a narrow tree;"
-            "1:Second;2:Grandchild;0:Other"));
-        window.resize(260, 300);
-        window.show();
-        edit->setFocus();
-        if (!QTest::qWaitForWindowExposed(&window))
-            qFatal("window not exposed");
+        Show();
     }
-
-    QModelIndex index(const QString& text) const { return find(*tree, text); }
-    TTreeNode node(const QString& text) const { return findNode(*tree, text); }
     QRgb pixel(QPoint at) const { return tree->viewport()->grab().toImage().pixel(at) & 0xFFFFFF; }
     QRgb base() const { return tree->palette().color(QPalette::Base).rgb() & 0xFFFFFF; }
 
-    QTemporaryDir dir;
-    QWidget window;
-    QLineEdit* edit;
-    TZelmSearchTreeview* tree;
 };
 
 } // namespace
