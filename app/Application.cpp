@@ -1,6 +1,6 @@
 #include "Application.h"
 
-#include "zelmSearchTreeview.h"
+#include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -9,12 +9,12 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     // The tree's search box rebuilds from inside the edit's signal: its
     // errors are reported there, like a handler's.
-    TZelmSearchTreeview::SetEventDispatcher([](const std::function<void()>& handling) { Dispatch(handling); });
+    zelm::TZelmSearchTreeview::SetEventDispatcher([](const std::function<void()>& handling) { Dispatch(handling); });
 }
 
 Application::~Application()
 {
-    TZelmSearchTreeview::SetEventDispatcher({});
+    zelm::TZelmSearchTreeview::SetEventDispatcher({});
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

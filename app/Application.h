@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exceptions.h"
+#include <Zelm/OutlineCore/Exceptions.h>
 
 #include <QApplication>
 #include <QString>

@@ -15,6 +15,8 @@
 
 TFormSearchTreeview* FormSearchTreeview = nullptr;
 
+using namespace zelm;
+
 namespace {
 
 #ifdef Q_OS_WIN

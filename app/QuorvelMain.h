@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zelmSearchTreeview.h"
+#include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
 #include <QMainWindow>
 #include <QString>
@@ -41,7 +41,7 @@ public:
     /// Unbinds the tree's events, then destroys the controls with the window.
     ~TFormSearchTreeview() override;
 
-    TZelmSearchTreeview* TV;       ///< the searchable tree
+    zelm::TZelmSearchTreeview* TV;       ///< the searchable tree
     QLineEdit* SearchBox;          ///< the search text entry
     QPushButton* btnLoad;          ///< "Load from file"
     QFileDialog* FileOpenDialog;   ///< chooses the file to load
@@ -63,10 +63,10 @@ public:
     /// Runs once, when construction is complete: loads the first sample.
     void FormCreate(QObject* Sender);
     /// A leaf was clicked: its label goes to the status bar.
-    void TVLeafNodeChecked(QObject* Sender, const TTreeNode& Node);
+    void TVLeafNodeChecked(QObject* Sender, const zelm::TTreeNode& Node);
     /// The tree paints an item: a selected leaf in bold red on yellow, every
     /// other item, a selected parent too, in the window's colours.
-    void TVCustomDrawItem(TZelmSearchTreeview* Sender, const TTreeNode& Node, TCustomDrawState State,
+    void TVCustomDrawItem(zelm::TZelmSearchTreeview* Sender, const zelm::TTreeNode& Node, zelm::TCustomDrawState State,
                           bool& DefaultDraw);
 
 private:

@@ -8,12 +8,12 @@
 
 #include "OutlineGenerator.h"
 
-#include "BuildTree.h"
+#include <Zelm/OutlineCore/BuildTree.h>
 #include "CaseFold.h"
-#include "OutlineLines.h"
-#include "OutlineReader.h"
-#include "OutlineTree.h"
-#include "SplitLevel.h"
+#include <Zelm/OutlineCore/OutlineLines.h>
+#include <Zelm/OutlineCore/OutlineReader.h>
+#include <Zelm/OutlineCore/OutlineTree.h>
+#include <Zelm/OutlineCore/SplitLevel.h>
 
 #include <benchmark/benchmark.h>
 

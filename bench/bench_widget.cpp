@@ -51,12 +51,12 @@
 
 #include "OutlineGenerator.h"
 
-#include "BuildTree.h"
+#include <Zelm/OutlineCore/BuildTree.h>
 #include "OutlineItemModel.h"
-#include "OutlineLines.h"
-#include "OutlineReader.h"
-#include "OutlineTree.h"
-#include "zelmSearchTreeview.h"
+#include <Zelm/OutlineCore/OutlineLines.h>
+#include <Zelm/OutlineCore/OutlineReader.h>
+#include <Zelm/OutlineCore/OutlineTree.h>
+#include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +84,7 @@
 namespace {
 
 using namespace quorvel::bench;
+using namespace zelm;
 using Clock = std::chrono::steady_clock;
 
 double secondsBetween(Clock::time_point from, Clock::time_point to)

@@ -42,6 +42,8 @@
         return QTest::qExec(&test, argc, argv);                                                                       \
     }
 
+using namespace zelm;
+
 namespace apptest {
 
 /// Writes lines (indentation included) as an outline file: UTF-16LE with a

@@ -10,11 +10,11 @@
 // children in parentheses: "Colors(Red,Green),Fruits(Apple)". A node with an
 // empty text shows as nothing: "Tools,(Hammer)".
 
-#include "BuildTree.h"
-#include "Exceptions.h"
-#include "OutlineLines.h"
-#include "OutlineTree.h"
-#include "SplitLevel.h"
+#include <Zelm/OutlineCore/BuildTree.h>
+#include <Zelm/OutlineCore/Exceptions.h>
+#include <Zelm/OutlineCore/OutlineLines.h>
+#include <Zelm/OutlineCore/OutlineTree.h>
+#include <Zelm/OutlineCore/SplitLevel.h>
 
 #include <QByteArray>
 #include <QDir>

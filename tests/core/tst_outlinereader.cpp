@@ -3,7 +3,7 @@
 
 #include "CoreTestSupport.h"
 
-#include "OutlineReader.h"
+#include <Zelm/OutlineCore/OutlineReader.h>
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -3,8 +3,8 @@
 
 #include "CoreTestSupport.h"
 
-#include "OutlineReader.h"
-#include "OutlineWriter.h"
+#include <Zelm/OutlineCore/OutlineReader.h>
+#include <Zelm/OutlineCore/OutlineWriter.h>
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Exceptions.h"
+#include <Zelm/OutlineCore/Exceptions.h>
 #include "OutlineItemModel.h"
-#include "zelmSearchTreeview.h"
+#include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include <functional>
+
+using namespace zelm;
 
 namespace fixture {
 

@@ -1,0 +1,58 @@
+# zelm_add_library(<target> EXPORT_NAME <name> HEADER_DIR <Zelm/...>
+#                  EXPORT_MACRO_BASE <BASE> PUBLIC_HEADERS <file>... SOURCES <file>...)
+#
+# One library of the outline unit: Zelm::<name> for its users, public headers
+# under include/<HEADER_DIR> (everything else in the target's folder stays
+# private), an export header <HEADER_DIR>/<name>Export.h with <BASE>_EXPORT,
+# symbols hidden unless exported, shared or static by BUILD_SHARED_LIBS, and
+# installed into the ZelmSearchTreeviewTargets export set.
+include(GenerateExportHeader)
+
+function(zelm_add_library target)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "EXPORT_NAME;HEADER_DIR;EXPORT_MACRO_BASE"
+        "PUBLIC_HEADERS;SOURCES")
+    add_library(${target} ${ARG_SOURCES} ${ARG_PUBLIC_HEADERS})
+    add_library(Zelm::${ARG_EXPORT_NAME} ALIAS ${target})
+
+    set(generated ${CMAKE_CURRENT_BINARY_DIR}/include)
+    set(export_header ${generated}/${ARG_HEADER_DIR}/${ARG_EXPORT_NAME}Export.h)
+    generate_export_header(${target}
+        BASE_NAME ${ARG_EXPORT_MACRO_BASE}
+        EXPORT_FILE_NAME ${export_header})
+    if(NOT BUILD_SHARED_LIBS)
+        target_compile_definitions(${target} PUBLIC ${ARG_EXPORT_MACRO_BASE}_STATIC_DEFINE)
+    endif()
+
+    target_compile_features(${target} PUBLIC cxx_std_20)
+    target_include_directories(${target}
+        PUBLIC
+            $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+            $<BUILD_INTERFACE:${generated}>
+            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+        PRIVATE
+            ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    set_target_properties(${target} PROPERTIES
+        EXPORT_NAME ${ARG_EXPORT_NAME}
+        VERSION ${PROJECT_VERSION}
+        SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+
+    # The private headers, for this project's own tests only.
+    add_library(${target}_private INTERFACE)
+    target_include_directories(${target}_private INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(${target}_private INTERFACE ${target})
+
+    if(ZELM_INSTALL)
+        install(TARGETS ${target} EXPORT ZelmSearchTreeviewTargets
+            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
+                NAMELINK_COMPONENT Development
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+            INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+        install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ ${generated}/
+            DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+            COMPONENT Development
+            FILES_MATCHING PATTERN "*.h")
+    endif()
+endfunction()

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <Zelm/SearchTreeview/SearchTreeviewExport.h>
+
+#include <Zelm/OutlineCore/TreeBuilder.h>
+
+#include <QModelIndex>
+#include <QString>
+
+namespace zelm {
+
+class TZelmSearchTreeview;
+
+/// A handle to one node of a TZelmSearchTreeview: the tree and the node's id.
+/// It is a value, cheap to copy, and stays valid until the tree is next
+/// rebuilt (a load or a change of the search text).
+class ZELM_SEARCHTREEVIEW_EXPORT TTreeNode {
+public:
+    TTreeNode() = default;
+    TTreeNode(TZelmSearchTreeview* tree, zelm::NodeId id) : tree_(tree), id_(id) {}
+
+    /// Whether this handle names a node.
+    bool IsValid() const noexcept { return tree_ != nullptr && id_ != zelm::NoNode; }
+    /// The node's id in its tree.
+    zelm::NodeId Id() const noexcept { return id_; }
+    /// The tree the node belongs to.
+    TZelmSearchTreeview* TreeView() const noexcept { return tree_; }
+    /// The node's row in the tree's model; invalid while the node is hidden
+    /// below a collapsed node.
+    QModelIndex Index() const;
+
+    /// The item text.
+    QString Text() const;
+    /// The number of ancestors: 0 for a top-level node.
+    int Level() const;
+    /// The parent, or an invalid handle for a top-level node.
+    TTreeNode Parent() const;
+    /// Whether the node has at least one child in the shown tree.
+    bool HasChildren() const;
+    /// The number of children, and one of them by position.
+    int Count() const;
+    TTreeNode Item(int index) const;
+    /// Whether the node's children are shown.
+    bool Expanded() const;
+    /// Shows the node's children; each keeps its own expanded state.
+    void Expand() const;
+    /// Hides the node's children; each keeps its own expanded state.
+    void Collapse() const;
+    /// Makes this the selected node through the view's ordinary selection,
+    /// expanding its ancestors first when it is hidden.
+    void Select() const;
+    /// Whether the node is selected.
+    bool Selected() const;
+
+    bool operator==(const TTreeNode&) const = default;
+
+private:
+    TZelmSearchTreeview* tree_ = nullptr;
+    zelm::NodeId id_ = zelm::NoNode;
+};
+
+} // namespace zelm

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <Zelm/SearchTreeview/SearchTreeviewExport.h>
+
+#include <Zelm/SearchTreeview/CustomDraw.h>
+#include <Zelm/OutlineCore/TreeBuilder.h>
+
+#include <QHash>
+#include <QStyledItemDelegate>
+
+namespace zelm {
+
+class TZelmSearchTreeview;
+
+/// Paints the searchable tree's rows: the expand button in the row's
+/// indentation, then the label. It presets the tree's canvas for each
+/// item (its font and colours, the highlight colours for a shown selection),
+/// lets the OnCustomDrawItem handler change it, then paints the label with
+/// what the handler left. The label is the text's own extent, which is also
+/// what a press must hit to count as on the label.
+class ZELM_SEARCHTREEVIEW_EXPORT CustomDrawDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit CustomDrawDelegate(TZelmSearchTreeview* tree);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    /// The label's rectangle for an item laid out in option.rect, in font.
+    static QRect LabelRect(const QStyleOptionViewItem& option, const QString& text, const QFont& font,
+                           const QWidget* widget);
+
+    /// The font a node's label was last painted in: the tree's, or the one a
+    /// custom-draw handler chose (a bold label is wider, and a press must hit
+    /// what is seen).
+    QFont PaintedFont(zelm::NodeId node) const;
+    /// Forgets them all: the next rebuild reuses the node ids.
+    void ForgetPaintedFonts();
+
+private:
+    /// Draws the item's expand button, if it has one.
+    void paintButton(QPainter* painter, const QModelIndex& index, const QRect& row) const;
+
+    TZelmSearchTreeview* tree_;
+    // Only the nodes painted in other styles than the tree's font: a few.
+    mutable QHash<zelm::NodeId, TFontStyles> paintedStyles_;
+};
+
+} // namespace zelm
