@@ -1,6 +1,8 @@
 #include "LineMatcher.h"
 
 #include "CaseFold.h"
+#include "LetterSet.h"
+#include "ParallelLoops.h"
 
 #include <bit>
 
@@ -13,9 +15,7 @@ namespace zelm {
 namespace {
 
 /// The first position in [from, to) whose code unit, OR-ed with mask, is
-/// first; or to. This scan is the rebuild's inner loop: with SSE2 it tests
-/// eight code units per step, which the benchmark shows is what keeps a
-/// filtered rebuild near the speed of a plain scan of the text.
+/// first; or to. With SSE2 it tests eight code units per step.
 std::size_t findCandidate(const char16_t* text, std::size_t from, std::size_t to, char16_t first,
                           char16_t mask) noexcept
 {
@@ -37,46 +37,54 @@ std::size_t findCandidate(const char16_t* text, std::size_t from, std::size_t to
     return to;
 }
 
-/// Whether text at position holds the rest of the needle after its first unit.
-bool restMatches(const char16_t* text, std::u16string_view foldedNeedle) noexcept
+} // namespace
+
+LineMatcher::LineMatcher(std::u16string_view foldedFilter) noexcept
+    : needle_(foldedFilter), needleSet_(LetterSetOf(foldedFilter)), decided_(LetterSetDecides(foldedFilter))
 {
-    for (std::size_t k = 1; k < foldedNeedle.size(); ++k) {
-        if (FoldCase(text[k]) != foldedNeedle[k])
-            return false;
-    }
-    return true;
+    // For a letter, OR-ing in 0x20 maps exactly its two cases onto it.
+    if (!needle_.empty() && needle_.front() >= u'a' && needle_.front() <= u'z')
+        firstMask_ = 0x20;
 }
 
-} // namespace
+bool LineMatcher::TextContains(std::u16string_view text) const noexcept
+{
+    const std::size_t length = needle_.size();
+    if (length == 0 || length > text.size())
+        return false;
+    const char16_t first = needle_.front();
+    const char16_t last = needle_.back();
+    const std::size_t lastStart = text.size() - length + 1;
+    for (std::size_t at = 0; (at = findCandidate(text.data(), at, lastStart, first, firstMask_)) < lastStart; ++at) {
+        if (FoldCase(text[at + length - 1]) != last)
+            continue;
+        std::size_t k = 1;
+        while (k + 1 < length && FoldCase(text[at + k]) == needle_[k])
+            ++k;
+        if (k + 1 >= length)
+            return true;
+    }
+    return false;
+}
 
 std::vector<std::uint32_t> FindMatchingLines(const OutlineLines& lines, std::u16string_view foldedNeedle)
 {
     std::vector<std::uint32_t> matched;
-    const std::u16string_view text = lines.PackedText();
-    const std::size_t needleLength = foldedNeedle.size();
-    if (needleLength == 0 || needleLength > text.size())
+    if (foldedNeedle.empty())
         return matched;
-    const char16_t first = foldedNeedle.front();
-    // For a letter, OR-ing in 0x20 maps exactly its two cases onto it.
-    const char16_t mask = first >= u'a' && first <= u'z' ? 0x20 : 0;
-    const std::size_t lastStart = text.size() - needleLength + 1;
-
-    std::size_t line = 0;
-    std::size_t at = 0;
-    while ((at = findCandidate(text.data(), at, lastStart, first, mask)) < lastStart) {
-        while (lines.LineEnd(line) <= at)
-            ++line;
-        const std::size_t lineEnd = lines.LineEnd(line);
-        const std::size_t itemBegin = lines.LineBegin(line) + lines.Level(line);
-        if (at < itemBegin) {
-            at = itemBegin; // the indentation is not item text
-        } else if (at + needleLength <= lineEnd && restMatches(text.data() + at, foldedNeedle)) {
-            matched.push_back(static_cast<std::uint32_t>(line));
-            at = lineEnd; // one occurrence settles the line
-        } else {
-            ++at;
+    const LineMatcher matcher(foldedNeedle);
+    const std::size_t count = lines.Count();
+    const std::size_t chunks = parallel::ChunkCount(count, 1 << 14);
+    std::vector<std::vector<std::uint32_t>> found(chunks);
+    parallel::ForEachChunk(chunks, [&](std::size_t chunk) {
+        const std::size_t end = parallel::ChunkBegin(count, chunks, chunk + 1);
+        for (std::size_t line = parallel::ChunkBegin(count, chunks, chunk); line < end; ++line) {
+            if (matcher.Matches(lines, line))
+                found[chunk].push_back(static_cast<std::uint32_t>(line));
         }
-    }
+    });
+    for (const std::vector<std::uint32_t>& part : found)
+        matched.insert(matched.end(), part.begin(), part.end());
     return matched;
 }
 

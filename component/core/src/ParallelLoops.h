@@ -1,0 +1,55 @@
+#pragma once
+
+#include <Zelm/OutlineCore/OutlineCoreExport.h>
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/partitioner.h>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace zelm::parallel {
+
+/// How many worker threads a loop may use here (1 on one core, or when the
+/// caller limits oneTBB's parallelism).
+ZELM_OUTLINECORE_EXPORT std::size_t WorkerCount() noexcept;
+
+/// How many chunks to cut `items` into: about four per worker so that an
+/// uneven chunk does not hold up the others, but none smaller than
+/// `minItems` (starting a task costs about a microsecond). Tests may force
+/// a chunk size with ForceChunkItems.
+ZELM_OUTLINECORE_EXPORT std::size_t ChunkCount(std::size_t items, std::size_t minItems) noexcept;
+
+/// Makes ChunkCount cut `items` into chunks of this many items (0: back to
+/// the normal rule), so that tests can put chunk borders anywhere.
+ZELM_OUTLINECORE_EXPORT void ForceChunkItems(std::size_t items) noexcept;
+
+/// Runs body(chunk) for every chunk in [0, chunks) on oneTBB's workers and
+/// returns when all have run. The calling thread takes part; one chunk runs
+/// on the calling thread alone. oneTBB keeps its threads between calls, so
+/// nothing is started per call.
+template <typename Body>
+void ForEachChunk(std::size_t chunks, Body&& body)
+{
+    if (chunks <= 1) {
+        if (chunks == 1)
+            body(std::size_t{0});
+        return;
+    }
+    oneapi::tbb::parallel_for(
+        oneapi::tbb::blocked_range<std::size_t>(0, chunks, 1),
+        [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+            for (std::size_t chunk = range.begin(); chunk != range.end(); ++chunk)
+                body(chunk);
+        },
+        oneapi::tbb::simple_partitioner());
+}
+
+/// The first item of a chunk when `items` are cut into `chunks` equal parts.
+constexpr std::size_t ChunkBegin(std::size_t items, std::size_t chunks, std::size_t chunk) noexcept
+{
+    return chunk == chunks ? items : items / chunks * chunk + std::min(chunk, items % chunks);
+}
+
+} // namespace zelm::parallel
