@@ -1,6 +1,9 @@
 #include "ParallelLoops.h"
 
+#include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
 
 #include <atomic>
@@ -32,6 +35,29 @@ std::size_t ChunkCount(std::size_t items, std::size_t minItems) noexcept
     const std::size_t bySize = std::max<std::size_t>(1, items / std::max<std::size_t>(1, minItems));
     return std::min(bySize, workers * 4);
 }
+
+struct WorkerLimit::Control {
+    explicit Control(std::size_t workers)
+        : limit(oneapi::tbb::global_control::max_allowed_parallelism, std::max<std::size_t>(1, workers))
+    {
+    }
+    oneapi::tbb::global_control limit;
+};
+
+WorkerLimit::WorkerLimit(std::size_t workers) : control_(std::make_unique<Control>(workers)) {}
+
+void RunChunks(std::size_t chunks, void (*run)(void*, std::size_t), void* context)
+{
+    oneapi::tbb::parallel_for(
+        oneapi::tbb::blocked_range<std::size_t>(0, chunks, 1),
+        [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+            for (std::size_t chunk = range.begin(); chunk != range.end(); ++chunk)
+                run(context, chunk);
+        },
+        oneapi::tbb::simple_partitioner());
+}
+
+WorkerLimit::~WorkerLimit() = default;
 
 void ForceChunkItems(std::size_t items) noexcept
 {
