@@ -14,18 +14,16 @@ namespace zelm {
 
 inline constexpr std::uint32_t LetterSpace = 1u << 26;
 inline constexpr std::uint32_t LetterDigit = 1u << 27;
-inline constexpr std::uint32_t LetterPathMark = 1u << 28; // . / \ - _
-inline constexpr std::uint32_t LetterOtherAscii = 1u << 29;
-inline constexpr std::uint32_t LetterLatin1 = 1u << 30;   // U+0080..U+00FF
-inline constexpr std::uint32_t LetterBeyond = 1u << 31;   // U+0100 and above
+inline constexpr std::uint32_t LetterDot = 1u << 28;
+inline constexpr std::uint32_t LetterSlash = 1u << 29;      // / and \ (paths)
+inline constexpr std::uint32_t LetterOtherAscii = 1u << 30; // every other unit below U+0080
+inline constexpr std::uint32_t LetterNonAscii = 1u << 31;   // U+0080 and above
 
 /// The class bit of one code unit.
 constexpr std::uint32_t LetterClass(char16_t c) noexcept
 {
-    if (c >= 0x100)
-        return LetterBeyond;
     if (c >= 0x80)
-        return LetterLatin1;
+        return LetterNonAscii;
     const char16_t folded = static_cast<char16_t>(c | 0x20);
     if (folded >= u'a' && folded <= u'z')
         return 1u << (folded - u'a');
@@ -33,8 +31,10 @@ constexpr std::uint32_t LetterClass(char16_t c) noexcept
         return LetterSpace;
     if (c >= u'0' && c <= u'9')
         return LetterDigit;
-    if (c == u'.' || c == u'/' || c == u'\\' || c == u'-' || c == u'_')
-        return LetterPathMark;
+    if (c == u'.')
+        return LetterDot;
+    if (c == u'/' || c == u'\\')
+        return LetterSlash;
     return LetterOtherAscii;
 }
 

@@ -4,6 +4,7 @@
 
 #include <Zelm/OutlineCore/OutlineLines.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -24,13 +25,22 @@ public:
         const std::uint32_t set = lines.LetterSet(line);
         if ((set & needleSet_) != needleSet_ || needleSet_ == 0)
             return false;
-        return decided_ || TextContains(lines.ItemText(line));
+        return decided_ || matchesText(lines, line);
     }
 
     /// Whether the folded text contains the filter (no letter set consulted).
     bool TextContains(std::u16string_view text) const noexcept;
+    /// The same, where `readable` units from text.data() on may be read (the
+    /// units past the text are read, never matched).
+    bool TextContains(std::u16string_view text, std::size_t readable) const noexcept;
 
 private:
+    bool matchesText(const OutlineLines& lines, std::size_t line) const noexcept
+    {
+        const std::u16string_view text = lines.ItemText(line);
+        return TextContains(text, lines.TextSize() - static_cast<std::size_t>(text.data() - lines.Text()));
+    }
+
     std::u16string_view needle_;
     std::uint32_t needleSet_ = 0;
     bool decided_ = false;

@@ -78,15 +78,35 @@ const char16_t* stepOverLineEnd(const char16_t* p, const char16_t* end) noexcept
     return p;
 }
 
-/// Number of lines that begin in [begin, end), which starts a line.
+/// Number of lines that begin in [begin, end), which starts a line and ends
+/// one (or the text): one per line end (a CR LF counting once), plus one for
+/// a last line without a line end. Counted eight units a step.
 std::size_t countLines(const char16_t* begin, const char16_t* end) noexcept
 {
-    std::size_t lines = 0;
-    for (const char16_t* p = begin; p != end;) {
-        p = stepOverLineEnd(findLineBreak(p, end), end);
-        ++lines;
+    std::size_t ends = 0;
+    const char16_t* p = begin;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    for (; p + 9 <= end; p += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i isCr = _mm_cmpeq_epi16(units, cr);
+        const __m128i breaks = _mm_or_si128(isCr, _mm_cmpeq_epi16(units, lf));
+        const __m128i crLf = _mm_and_si128(isCr, _mm_cmpeq_epi16(next, lf));
+        ends += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(breaks)))
+                                         - std::popcount(static_cast<unsigned>(_mm_movemask_epi8(crLf))))
+            / 2;
     }
-    return lines;
+#endif
+    for (; p != end; ++p) {
+        if (*p == u'\n')
+            ++ends;
+        else if (*p == u'\r' && (p + 1 == end || p[1] != u'\n'))
+            ++ends;
+    }
+    const bool unterminated = end != begin && end[-1] != u'\r' && end[-1] != u'\n';
+    return ends + (unterminated ? 1 : 0);
 }
 
 } // namespace
@@ -181,7 +201,7 @@ private:
             std::uint32_t set = 0;
             for (const char16_t* q = item; q != lineEnd; ++q) {
                 const char16_t c = *q;
-                set |= c < 0x80 ? asciiClasses[c] : (c < 0x100 ? LetterLatin1 : LetterBeyond);
+                set |= c < 0x80 ? asciiClasses[c] : LetterNonAscii;
             }
             const char16_t* next = stepOverLineEnd(lineEnd, chunk.end);
             const std::size_t saved = std::min(level, OutlineLines::levelSaturated);

@@ -71,6 +71,8 @@ public:
 
     /// The text buffer the lines lie in; line i is Text()[LineBegin(i) .. LineEnd(i)).
     const char16_t* Text() const noexcept { return text_.get(); }
+    /// Units in the text buffer, lines and line ends (and any mark) together.
+    std::size_t TextSize() const noexcept { return capacity_; }
     /// Where a line begins in Text().
     std::size_t LineBegin(std::size_t index) const noexcept
     {
