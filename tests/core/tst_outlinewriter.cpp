@@ -490,7 +490,7 @@ void TestOutlineWriter::unprivileged()
     struct stat after {};
     QVERIFY(::stat(Native(fileName).constData(), &after) == 0);
     QCOMPARE(run.result, reason.isEmpty() ? QStringLiteral("ok") : CreateErrorFor(fileName, reason));
-    QCOMPARE(ReadBytes(fileName), reason.isEmpty() ? FileBytes(outlineA) : oldBytes);
+    QCOMPARE(ReadBytes(fileName), reason.isEmpty() ? OutlineBytes(outlineA) : oldBytes);
     QCOMPARE(QString::number(ModeOf(fileName), 8), QString::number(fileMode, 8));
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_uid, before.st_uid);
