@@ -444,22 +444,21 @@ void TestOutlineWriter::missingFolder()
     QCOMPARE(Entries(dir.path()), QStringList{});
 }
 
-// As a user without extra rights: a folder that cannot take a new file and
-// a file that may not be written are refused; the old file stays.
+// As a user without extra rights, what a plain truncating write allows is
+// allowed and what it refuses is refused: a writable file in a read-only
+// folder, or another user's writable file in a sticky folder, is written in
+// place (same file, same owner); a read-only file is refused and kept.
 void TestOutlineWriter::unprivileged_data()
 {
     QTest::addColumn<unsigned>("folderMode");
     QTest::addColumn<unsigned>("fileMode");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason"); // empty: the save succeeds
     QTest::addColumn<bool>("otherOwner"); // the old file must belong to another user
 
-    QTest::newRow("read-only folder") << 0555u << 0666u << "Permission denied" << false;
+    QTest::newRow("read-only folder") << 0555u << 0666u << "" << false;
     QTest::newRow("read-only file") << 0777u << 0444u << "Permission denied" << false;
     QTest::newRow("read-only file in read-only folder") << 0555u << 0444u << "Permission denied" << false;
-    // Everything up to the final rename succeeds: the new content is complete
-    // beside the target, and the sticky folder then refuses to replace a file
-    // of another user. The new content must go away again.
-    QTest::newRow("another user's file in a sticky folder") << 01777u << 0666u << "Operation not permitted" << true;
+    QTest::newRow("another user's file in a sticky folder") << 01777u << 0666u << "" << true;
 }
 
 void TestOutlineWriter::unprivileged()
@@ -478,6 +477,8 @@ void TestOutlineWriter::unprivileged()
     QVERIFY(WriteBytes(fileName, oldBytes));
     QVERIFY(::chmod(Native(fileName).constData(), fileMode) == 0);
     QVERIFY(::chmod(Native(dir.path()).constData(), folderMode) == 0);
+    struct stat before {};
+    QVERIFY(::stat(Native(fileName).constData(), &before) == 0);
 
     const BuiltOutline built(outlineA);
     const ChildRun run = RunUnprivileged(
@@ -486,9 +487,13 @@ void TestOutlineWriter::unprivileged()
     if (!run.skipReason.isEmpty())
         QSKIP(qPrintable(run.skipReason));
 
-    QCOMPARE(run.result, CreateErrorFor(fileName, reason));
-    QCOMPARE(ReadBytes(fileName), oldBytes);
+    struct stat after {};
+    QVERIFY(::stat(Native(fileName).constData(), &after) == 0);
+    QCOMPARE(run.result, reason.isEmpty() ? QStringLiteral("ok") : CreateErrorFor(fileName, reason));
+    QCOMPARE(ReadBytes(fileName), reason.isEmpty() ? OutlineBytes(outlineA) : oldBytes);
     QCOMPARE(QString::number(ModeOf(fileName), 8), QString::number(fileMode, 8));
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(Entries(dir.path()), QStringList{"old.txt"});
 }
 

@@ -2,6 +2,7 @@
 
 #include <Zelm/OutlineCore/BuildTree.h>
 #include "CustomDrawDelegate.h"
+#include "DefaultErrorReport.h"
 #include "OutlineItemModel.h"
 #include <Zelm/OutlineCore/OutlineReader.h>
 #include <Zelm/OutlineCore/OutlineWriter.h>
@@ -47,7 +48,7 @@ void TZelmSearchTreeview::Dispatch(const std::function<void()>& handling)
     if (const TEventDispatcher& dispatcher = eventDispatcher())
         dispatcher(handling);
     else
-        handling();
+        RunReportingErrors(handling); // an error must not unwind through Qt's frames
 }
 
 TZelmSearchTreeview::TZelmSearchTreeview(QWidget* owner)

@@ -31,8 +31,9 @@ using TTVCustomDrawItemEvent = std::function<void(TZelmSearchTreeview* Sender, c
                                                   TCustomDrawState State, bool& DefaultDraw)>;
 
 /// Runs the handling of one event that Qt delivers to the tree (a change of
-/// the search box's text). The default calls it, so an exception goes on to
-/// whatever delivered the event.
+/// the search box's text). Without one set, the tree runs it itself and
+/// reports an error as a QApplication's default handling would: a critical
+/// message box with the application's name, the message and an OK button.
 using TEventDispatcher = std::function<void(const std::function<void()>& handling)>;
 
 /// A tree view of an outline file that filters itself as a bound search box
@@ -109,10 +110,10 @@ public:
     void SearchBoxChange(QObject* sender);
 
     /// How the binding runs SearchBoxChange, for every tree of the program.
-    /// Qt's own libraries may be built without exception support, so an
-    /// exception unwinding through the edit's signal skips their clean-ups: a
-    /// program that reports errors from its event loop sets a dispatcher that
-    /// reports them here instead.
+    /// Qt's own libraries may be built without exception support, so no
+    /// exception may unwind through the edit's signal: without a dispatcher
+    /// the tree reports the error in a critical message box itself; a program
+    /// with error reporting of its own sets a dispatcher that does it instead.
     static void SetEventDispatcher(TEventDispatcher dispatcher);
     /// Runs handling through the dispatcher set.
     static void Dispatch(const std::function<void()>& handling);
