@@ -58,7 +58,7 @@ struct BrokenOutline {
     explicit BrokenOutline(const QString& outline)
     {
         try {
-            tree.LoadFromFile(writeOutline(dir, "bad.txt", outline));
+            tree.LoadFromFile(WriteOutline(dir, "bad.txt", outline));
         } catch (const zelm::ETreeViewError&) {
         }
         tree.SetSearchBox(&edit);
@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(box.buttons, QStringList{"Ok"});
         // The box keeps its text, the tree what the rebuild left, no event.
         QCOMPARE(broken.edit.text(), QStringLiteral("d"));
-        QCOMPARE(render(broken.tree), QStringLiteral("Root"));
+        QCOMPARE(RenderTree(broken.tree), QStringLiteral("Root"));
         QVERIFY(broken.tree.SearchMode());
         QVERIFY(broken.events.isEmpty());
 

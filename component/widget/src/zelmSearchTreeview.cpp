@@ -115,7 +115,33 @@ void TZelmSearchTreeview::SetSearchBox(QLineEdit* value)
     if (FSearchBox && FSearchBox != value)
         SearchBoxBinding::Release(FSearchBox, this);
     FSearchBox = value;
+    searchBoxBound_ = true;
     SearchBoxBinding::Bind(value, this);
+}
+
+void TZelmSearchTreeview::SetSearchBoxName(const QString& name)
+{
+    searchBoxName_ = name;
+    if (testAttribute(Qt::WA_WState_Polished))
+        BindNamedSearchBox();
+}
+
+void TZelmSearchTreeview::BindNamedSearchBox()
+{
+    if (searchBoxBound_ || searchBoxName_.isEmpty())
+        return;
+    // A form's widgets all exist before it is shown; while the tree is
+    // polished earlier (a size hint asked for during set-up) the edit may
+    // not yet, and the show tries again.
+    if (auto* edit = window()->findChild<QLineEdit*>(searchBoxName_))
+        SetSearchBox(edit);
+}
+
+bool TZelmSearchTreeview::event(QEvent* event)
+{
+    if (event->type() == QEvent::Polish || event->type() == QEvent::Show)
+        BindNamedSearchBox();
+    return QTreeView::event(event);
 }
 
 void TZelmSearchTreeview::SearchBoxChange(QObject* /*sender*/)

@@ -51,8 +51,11 @@ using TEventDispatcher = std::function<void(const std::function<void()>& handlin
 /// expand(), collapse() and expandAll() see only flat rows.
 class ZELM_SEARCHTREEVIEW_EXPORT TZelmSearchTreeview : public QTreeView {
     Q_OBJECT
-    Q_PROPERTY(QLineEdit* SearchBox READ SearchBox WRITE SetSearchBox)
-    Q_PROPERTY(bool SearchMode READ SearchMode)
+    // A form cannot hold a pointer to another widget: it names the search
+    // box instead (SearchBoxName), and code binds one with SetSearchBox.
+    Q_PROPERTY(QLineEdit* SearchBox READ SearchBox WRITE SetSearchBox DESIGNABLE false)
+    Q_PROPERTY(QString SearchBoxName READ SearchBoxName WRITE SetSearchBoxName)
+    Q_PROPERTY(bool SearchMode READ SearchMode DESIGNABLE false)
     Q_PROPERTY(bool HideSelection READ HideSelection WRITE SetHideSelection)
     Q_PROPERTY(int Indent READ Indent WRITE SetIndent)
     Q_PROPERTY(bool ShowButtons READ ShowButtons WRITE SetShowButtons)
@@ -73,12 +76,14 @@ public:
     /// outline, leaving search mode. Raises no event and leaves the search box
     /// alone. Throws EFOpenError (nothing changed) or EFReadError when the
     /// file cannot be read, ETreeViewError when its levels are malformed.
-    void LoadFromFile(const QString& fileName);
+    /// Invokable, for a form built at run time by QUiLoader, whose tree comes
+    /// from the Designer plugin's copy of this library.
+    Q_INVOKABLE void LoadFromFile(const QString& fileName);
 
     /// Writes the shown tree, every node, as an outline file; does nothing at
     /// all in search mode. Throws EFCreateError or EFWriteError on failure,
     /// leaving any existing file as it was.
-    void SaveToFile(const QString& fileName);
+    Q_INVOKABLE void SaveToFile(const QString& fileName);
 
     /// Rebuilds the shown tree from the master line list under filter.
     void BuildTree(const QString& filter);
@@ -91,6 +96,14 @@ public:
     /// Binds a search box: from its next change on, every change of its text
     /// rebuilds this tree. Null is ignored. Runs no rebuild now.
     void SetSearchBox(QLineEdit* value);
+
+    /// The object name of the QLineEdit, among the children of this tree's
+    /// window, that becomes the search box when the tree is first polished or
+    /// shown, as SetSearchBox would bind it; for forms, which cannot hold a
+    /// pointer. Ignored once SetSearchBox has bound an edit. Empty: none.
+    QString SearchBoxName() const { return searchBoxName_; }
+    /// Sets the name; on a tree already polished, binds the edit now.
+    void SetSearchBoxName(const QString& name);
 
     /// The change handler the binding calls: rebuilds with the box's text,
     /// then raises OnSearchModeChanged. A failed rebuild raises no event.
@@ -183,6 +196,7 @@ public:
     void SetAutoExpand(bool autoExpand) { autoExpand_ = autoExpand; }
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -191,10 +205,15 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    /// Binds the edit SearchBoxName names, unless an edit is bound already.
+    void BindNamedSearchBox();
+
     bool FSearchMode = false;
     TOnSearchModeChanged FOnSearchModeChanged;
     TTVExpandedEvent FOnLeafNodeChecked;
     QPointer<QLineEdit> FSearchBox;
+    QString searchBoxName_;
+    bool searchBoxBound_ = false; ///< SetSearchBox has bound an edit
     std::unique_ptr<zelm::OutlineLines> FSourceLines;
 
     OutlineItemModel* model_;
