@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,9 +110,11 @@ class TestSaveFaults : public QObject {
     Q_OBJECT
 
 private slots:
+    void hardLinksShareTheNewContent_data();
     void hardLinksShareTheNewContent();
     void ownerKept_data();
     void ownerKept();
+    void extendedAttributesKept_data();
     void extendedAttributesKept();
     void longNames_data();
     void longNames();
@@ -126,19 +129,31 @@ private slots:
     void killedSaveLeavesNothing();
 };
 
-// Both names of the file show the new content: it is the same file still.
+// Both names of the file show the new content: it is the same file still,
+// cut to the new length when that is shorter.
+void TestSaveFaults::hardLinksShareTheNewContent_data()
+{
+    QTest::addColumn<QString>("oldOutline");
+    QTest::addColumn<QString>("newOutline");
+    QTest::newRow("longer") << "0:old" << "0:new;1:content";
+    QTest::newRow("shorter") << "0:old;1:content;1:and more" << "0:new";
+    QTest::newRow("empty") << "0:old" << "";
+}
+
 void TestSaveFaults::hardLinksShareTheNewContent()
 {
+    QFETCH(QString, oldOutline);
+    QFETCH(QString, newOutline);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(PrepareOld(dir.path(), Layout::TwoLinks, FileBytes(QStringLiteral("0:old"))));
+    QVERIFY(PrepareOld(dir.path(), Layout::TwoLinks, FileBytes(oldOutline)));
     const QString old = dir.filePath(QStringLiteral("old.txt"));
     const struct stat before = StatOf(old);
 
-    const BuiltOutline built(QStringLiteral("0:new;1:content"));
+    const BuiltOutline built(newOutline);
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(old), built.tree); }), QStringLiteral("ok"));
-    QCOMPARE(ReadBytes(old), FileBytes(QStringLiteral("0:new;1:content")));
-    QCOMPARE(ReadBytes(dir.filePath(QStringLiteral("twin.txt"))), ReadBytes(old));
+    QCOMPARE(ReadBytes(old), FileBytes(newOutline));
+    QCOMPARE(ReadBytes(dir.filePath(QStringLiteral("twin.txt"))), FileBytes(newOutline));
     QCOMPARE(StatOf(old).st_ino, before.st_ino);
     QCOMPARE(StatOf(old).st_nlink, nlink_t{2});
     QCOMPARE(StatOf(old).st_mode & 07777, 0640u);
@@ -190,21 +205,49 @@ void TestSaveFaults::ownerKept()
     QCOMPARE(Entries(dir.path()), QStringList{"owned.txt"});
 }
 
+// Extended attributes, an access control list among them, stay with the
+// file: the new file is given them before it takes the old one's place.
+void TestSaveFaults::extendedAttributesKept_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("value");
+
+    QTest::newRow("user attribute") << QByteArray("user.quorvel.test") << QByteArray("kept across saves");
+    // A POSIX ACL as Linux stores it: version 2, then (tag, permissions, id)
+    // entries, little-endian: owner rw, user 65534 r, group r, mask r, other -.
+    const auto entry = [](quint16 tag, quint16 perm, quint32 id) {
+        QByteArray bytes(8, '\0');
+        qToLittleEndian(tag, bytes.data());
+        qToLittleEndian(perm, bytes.data() + 2);
+        qToLittleEndian(id, bytes.data() + 4);
+        return bytes;
+    };
+    QByteArray acl(4, '\0');
+    qToLittleEndian(quint32{2}, acl.data());
+    acl += entry(0x01, 6, 0xFFFFFFFFu) + entry(0x02, 4, nobodyId) + entry(0x04, 4, 0xFFFFFFFFu)
+        + entry(0x10, 4, 0xFFFFFFFFu) + entry(0x20, 0, 0xFFFFFFFFu);
+    QTest::newRow("access control list") << QByteArray("system.posix_acl_access") << acl;
+}
+
 void TestSaveFaults::extendedAttributesKept()
 {
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, value);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString fileName = dir.filePath(QStringLiteral("tagged.txt"));
     QVERIFY(WriteBytes(fileName, FileBytes(QStringLiteral("0:old"))));
-    static constexpr char tag[] = "kept across saves";
-    if (::setxattr(Native(fileName).constData(), "user.quorvel.test", tag, sizeof tag, 0) != 0)
-        QSKIP(qPrintable(QStringLiteral("no user extended attributes here: ") + std::strerror(errno)));
+    QVERIFY(::chmod(Native(fileName).constData(), 0640) == 0);
+    if (::setxattr(Native(fileName).constData(), name.constData(), value.constData(),
+                   static_cast<std::size_t>(value.size()), 0) != 0)
+        QSKIP(qPrintable(QStringLiteral("the file system here takes no ") + name + ": " + std::strerror(errno)));
 
     const BuiltOutline built(QStringLiteral("0:new"));
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); }), QStringLiteral("ok"));
-    char value[64] = {};
-    const ssize_t got = ::getxattr(Native(fileName).constData(), "user.quorvel.test", value, sizeof value);
-    QCOMPARE(QByteArray(value, static_cast<int>(std::max<ssize_t>(got, 0))), QByteArray(tag, sizeof tag));
+    char kept[256] = {};
+    const ssize_t got = ::getxattr(Native(fileName).constData(), name.constData(), kept, sizeof kept);
+    QCOMPARE(QByteArray(kept, static_cast<int>(std::max<ssize_t>(got, 0))).toHex(' '), value.toHex(' '));
+    QCOMPARE(StatOf(fileName).st_mode & 07777, 0640u);
     QCOMPARE(ReadBytes(fileName), FileBytes(QStringLiteral("0:new")));
     QCOMPARE(Entries(dir.path()), QStringList{"tagged.txt"});
 }
