@@ -3,6 +3,7 @@
 // memory, and leaves the lines it had.
 
 #include "CoreTestSupport.h"
+#include "FileFaultSupport.h"
 
 #include "OutlineFileReading.h"
 #include <Zelm/OutlineCore/OutlineReader.h>
@@ -22,8 +23,6 @@ namespace {
 
 const QString sentinelText = QStringLiteral("0:Keep;1:me");
 zelm::OutlineLines Sentinel() { return ParseOutline(sentinelText); }
-
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 
 /// Reads fileName in a child process that SIGALRM ends after a while, so a
 /// reader that blocks or reads without end fails the test instead of
