@@ -67,6 +67,7 @@ private slots:
     void messagePaths_data();
     void messagePaths();
 
+    void fileReportingNoSize();
     void nulEndsReading();
     void outOfMemory();
     void changedWhileRead_data();
@@ -163,6 +164,21 @@ void TestReadFaults::messagePaths()
     const BuiltOutline built(QStringLiteral("0:A"));
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(into), built.tree); }),
              "EFCreateError: Cannot create file \"" + intoShown + "\". No such file or directory");
+}
+
+// The files of /proc report a size of 0 and yet hold text: read to the end.
+void TestReadFaults::fileReportingNoSize()
+{
+    QFile version(QStringLiteral("/proc/version"));
+    if (!version.open(QIODevice::ReadOnly))
+        QSKIP("/proc/version cannot be read here");
+    const QByteArray bytes = version.readAll();
+    QVERIFY(bytes.size() > 2);
+    QCOMPARE(QFileInfo(version).size(), 0);
+
+    zelm::OutlineLines lines = Sentinel();
+    QCOMPARE(Outcome([&] { zelm::ReadOutlineFile("/proc/version", lines); }), QStringLiteral("ok"));
+    QCOMPARE(LinesOf(lines), LinesOf(zelm::DecodeOutline(View(bytes))));
 }
 
 // A file of 1.5 GiB that holds two lines and then only U+0000: reading stops
