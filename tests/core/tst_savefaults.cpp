@@ -10,6 +10,7 @@
 #include <Zelm/OutlineCore/OutlineWriter.h>
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QtEndian>
 #include <QTemporaryDir>
@@ -437,6 +438,20 @@ void TestSaveFaults::killedSaveLeavesNothing()
     const QByteArray newBytes = QByteArray::fromStdString(zelm::EncodeOutline(built.tree));
     const QByteArray oldBytes = OutlineBytes(QStringLiteral("0:old"));
 
+    // One save measured first, so that the kill points spread over a whole
+    // save on this machine, from at once to after it ended.
+    qint64 saveMicroseconds = 0;
+    {
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        QElapsedTimer clock;
+        clock.start();
+        zelm::WriteOutlineFile(Path(scratch.filePath(QStringLiteral("measure.txt"))), built.tree);
+        saveMicroseconds = clock.nsecsElapsed() / 1000;
+    }
+    int oldKept = 0;
+    int newFound = 0;
+    int nothing = 0;
     for (int round = 0; round < 12; ++round) {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -454,20 +469,22 @@ void TestSaveFaults::killedSaveLeavesNothing()
             }
             ::_exit(0);
         }
-        // Kill points spread over the save: from at once to after it ended.
-        ::usleep(static_cast<useconds_t>(round * 2500));
+        ::usleep(static_cast<useconds_t>(saveMicroseconds * round / 9));
         ::kill(saver, SIGKILL);
         int status = 0;
         ::waitpid(saver, &status, 0);
 
         const QStringList entries = Entries(dir.path());
         const QByteArray now = ReadBytes(fileName);
+        ++(entries.isEmpty() ? nothing : now == newBytes ? newFound : oldKept);
         if (replacing || !entries.isEmpty()) {
             QCOMPARE(entries, QStringList{"target.txt"});
             QVERIFY2(now == newBytes || (replacing && now == oldBytes),
                      qPrintable(QStringLiteral("round %1: a torn file of %2 bytes").arg(round).arg(now.size())));
         }
     }
+    // Where the kills landed depends on the machine; shown, never asserted.
+    qInfo("killed saves: %d left the old file, %d the new one, %d nothing", oldKept, newFound, nothing);
 }
 
 QTEST_APPLESS_MAIN(TestSaveFaults)
