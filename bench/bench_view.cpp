@@ -1,16 +1,19 @@
 // The view's share of a keystroke: from the moment the item model announces
 // its new rows (its modelReset signal) to the tree's viewport painted, with
-// the same number of rows shown before and after.
+// the same number of rows shown before and after: the view's slots on that
+// signal, plus laying out and painting the viewport.
 //
 // The window is real and shown (a QLineEdit above the tree, 800 x 600, on the
 // platform QT_QPA_PLATFORM names; offscreen unless told otherwise). Each
 // iteration rebuilds the tree with the filter "e", which every line of the
 // outline contains, so every line is shown, fully expanded. The rebuild's own
-// work (the model filling its rows) runs before the clock starts: a slot on
-// the model's modelReset, connected ahead of the view's own slots, takes the
-// start time; QWidget::grab() on the viewport then lays it out and paints it
-// (a paint event runs the view's pending layout first), and its end is the
-// end time. Every pending event is processed, untimed, between iterations.
+// work is left out: a slot on the model's modelReset connected ahead of the
+// view's own slots and one connected after them clock what the view does
+// when the new rows are announced; the rest of the rebuild (the model filling
+// its rows before, the rebuild freeing its working copy after) runs outside
+// the clock. Then QWidget::grab() on the viewport lays it out and paints it
+// (a paint event runs the view's pending layout first), timed on its own and
+// added. Every pending event is processed, untimed, between iterations.
 //
 // The outline is a compact one of its own (10 lines a block: a level-0 line,
 // a level-1 line below it, eight level-2 leaves), so that 10^7 lines fit the
@@ -106,6 +109,7 @@ struct ViewWindow {
         tree->setModel(nullptr);
         QObject::connect(model, &QAbstractItemModel::modelReset, tree, [this] { resetAt = Clock::now(); });
         tree->setModel(model);
+        QObject::connect(model, &QAbstractItemModel::modelReset, tree, [this] { viewDoneAt = Clock::now(); });
         tree->BuildTree(QStringLiteral("e"));
         tree->viewport()->grab();
         settle();
@@ -115,6 +119,7 @@ struct ViewWindow {
     QLineEdit* edit = nullptr;
     TZelmSearchTreeview* tree = nullptr;
     Clock::time_point resetAt;
+    Clock::time_point viewDoneAt;
 };
 
 std::unique_ptr<ViewWindow> current;
@@ -136,18 +141,23 @@ void BM_ViewShareOfKeystroke(benchmark::State& state)
     const auto lines = static_cast<std::size_t>(state.range(0));
     ViewWindow& w = window(lines);
     double worst = 0;
+    double onResetTotal = 0;
     for (auto _ : state) {
         w.tree->BuildTree(QStringLiteral("e"));
+        const Clock::time_point painting = Clock::now();
         const QPixmap shot = w.tree->viewport()->grab();
         const Clock::time_point end = Clock::now();
-        const double seconds = std::chrono::duration<double>(end - w.resetAt).count();
+        const double onReset = std::chrono::duration<double>(w.viewDoneAt - w.resetAt).count();
+        const double seconds = onReset + std::chrono::duration<double>(end - painting).count();
         state.SetIterationTime(seconds);
         worst = std::max(worst, seconds);
+        onResetTotal += onReset;
         benchmark::DoNotOptimize(shot.cacheKey());
         settle();
     }
     state.counters["rows_shown"] = static_cast<double>(w.tree->model()->rowCount());
     state.counters["worst_ms"] = worst * 1e3;
+    state.counters["on_reset_ms"] = onResetTotal * 1e3 / static_cast<double>(state.iterations());
 }
 
 } // namespace
