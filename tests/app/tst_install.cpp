@@ -50,11 +50,11 @@ private slots:
         QFETCH(QString, name);
         const QString looked = SamplePath(prefix_.filePath(QStringLiteral("bin/quorvel")), itemIndex);
         QCOMPARE(looked, prefix_.filePath(QStringLiteral("data/") + name));
-        const QByteArray installed = contents(looked);
-        QCOMPARE(installed, contents(QStringLiteral(QUORVEL_SOURCE_DIR "/data/") + name));
+        const QByteArray installed = ReadBytes(looked);
+        QCOMPARE(installed, ReadBytes(QStringLiteral(QUORVEL_SOURCE_DIR "/data/") + name));
         QVERIFY(installed.size() > 2);
         // And the program reads it as the outline it is.
-        QVERIFY(!renderFile(looked).isEmpty());
+        QVERIFY(!RenderFile(looked).isEmpty());
     }
 
     void desktopIntegration_data()
@@ -68,8 +68,8 @@ private slots:
     {
         QFETCH(QString, installed);
         QFETCH(QString, source);
-        const QByteArray bytes = contents(prefix_.filePath(installed));
-        QCOMPARE(bytes, contents(QStringLiteral(QUORVEL_SOURCE_DIR "/") + source));
+        const QByteArray bytes = ReadBytes(prefix_.filePath(installed));
+        QCOMPARE(bytes, ReadBytes(QStringLiteral(QUORVEL_SOURCE_DIR "/") + source));
         QVERIFY(bytes != "<missing>");
     }
 };

@@ -44,7 +44,7 @@ private slots:
         QVERIFY(window.isVisible());
         QCOMPARE(panel(window, 0), QString());
         QCOMPARE(panel(window, 1), QString());
-        QCOMPARE(render(*window.TV), partialTree);
+        QCOMPARE(RenderTree(*window.TV), partialTree);
         QCOMPARE(window.RadioGroupSelect->ItemIndex(), 0);
         QVERIFY(window.btnSave->isEnabled());
         QVERIFY(driver.unexpected().isEmpty());
@@ -86,11 +86,11 @@ private slots:
         QCOMPARE(panel(window, 0), QString());
 
         QTemporaryDir dir;
-        const QString own = writeOutline(dir.filePath(QStringLiteral("own.txt")), {"One", "\tTwo"});
+        const QString own = WriteLines(dir.filePath(QStringLiteral("own.txt")), {"One", "\tTwo"}, Mark::ByteOrder);
         ModalDriver loading{chooseFile(own)};
         QTest::mouseClick(window.btnLoad, Qt::LeftButton);
         QVERIFY(loading.finished());
-        QCOMPARE(render(*window.TV), QStringLiteral("One(Two)"));
+        QCOMPARE(RenderTree(*window.TV), QStringLiteral("One(Two)"));
         QCOMPARE(panel(window, 0), QStringLiteral("own.txt"));
         QVERIFY(loading.unexpected().isEmpty());
     }

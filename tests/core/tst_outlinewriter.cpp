@@ -21,13 +21,6 @@ using namespace std::literals;
 
 namespace {
 
-const QString outlineA = QStringLiteral(
-    "0:Colors;1:Red;1:Green;1:Blue;0:Fruits;1:Apple;1:Cherry;2:Red cherry;2:Black cherry;"
-    "0:Tools;1:Shredder;1:Saw");
-
-/// The bytes an outline file in notation must have: tabs, CR LF, no mark.
-QByteArray FileBytes(const QString& notation) { return Le(std::u16string_view(OutlineText(notation))); }
-
 /// An outline of count lines with levels cycling 0..5, in notation.
 QString GeneratedOutline(int count)
 {
@@ -157,7 +150,7 @@ void TestOutlineWriter::encodeTreeMadeByHand()
     tree.AddChild(zelm::NoNode, u"S");
     tree.SetExpanded(empty, true);
     QCOMPARE(RenderTree(tree), QStringLiteral("R((x)),S"));
-    QCOMPARE(QByteArray::fromStdString(zelm::EncodeOutline(tree)), FileBytes(QStringLiteral("0:R;1:;2:x;0:S")));
+    QCOMPARE(QByteArray::fromStdString(zelm::EncodeOutline(tree)), OutlineBytes(QStringLiteral("0:R;1:;2:x;0:S")));
 }
 
 // Levels far beyond the writer's run of tabs are written in full.
@@ -170,7 +163,7 @@ void TestOutlineWriter::deepLevels()
     const QString notation = chain.join(u';');
     const BuiltOutline built(notation);
     QCOMPARE(built.tree.NodeCount(), std::size_t{153});
-    QCOMPARE(QByteArray::fromStdString(zelm::EncodeOutline(built.tree)), FileBytes(notation));
+    QCOMPARE(QByteArray::fromStdString(zelm::EncodeOutline(built.tree)), OutlineBytes(notation));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -207,7 +200,7 @@ void TestOutlineWriter::collapsedNodesAreWritten()
     QVERIFY(dir.isValid());
     const QString fileName = dir.filePath(QStringLiteral("a.txt"));
     zelm::WriteOutlineFile(Path(fileName), built.tree);
-    QCOMPARE(ReadBytes(fileName), FileBytes(outlineA));
+    QCOMPARE(ReadBytes(fileName), OutlineBytes(outlineA));
 }
 
 // Content larger than the writer's pieces lands whole, in order.
@@ -215,7 +208,7 @@ void TestOutlineWriter::largeTree()
 {
     const QString notation = GeneratedOutline(60000);
     const BuiltOutline built(notation);
-    const QByteArray expected = FileBytes(notation);
+    const QByteArray expected = OutlineBytes(notation);
     QVERIFY(expected.size() > 8 * 65536);
     QVERIFY(QByteArray::fromStdString(zelm::EncodeOutline(built.tree)) == expected);
 
@@ -265,7 +258,7 @@ void TestOutlineWriter::roundTrip()
         const BuiltOutline built(std::move(lines));
         zelm::WriteOutlineFile(Path(first), built.tree);
     }
-    QCOMPARE(ReadBytes(first), FileBytes(normalised));
+    QCOMPARE(ReadBytes(first), OutlineBytes(normalised));
     {
         zelm::OutlineLines lines;
         zelm::ReadOutlineFile(Path(first), lines);
@@ -283,7 +276,7 @@ void TestOutlineWriter::newFile()
     const QString fileName = dir.filePath(QStringLiteral("new.txt"));
     const BuiltOutline built(outlineA);
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); }), QStringLiteral("ok"));
-    QCOMPARE(ReadBytes(fileName), FileBytes(outlineA));
+    QCOMPARE(ReadBytes(fileName), OutlineBytes(outlineA));
     QCOMPARE(Entries(dir.path()), QStringList{"new.txt"});
 }
 
@@ -295,7 +288,7 @@ void TestOutlineWriter::emptyTree()
     const zelm::OutlineTree empty;
     const QString created = dir.filePath(QStringLiteral("created.txt"));
     const QString emptied = dir.filePath(QStringLiteral("emptied.txt"));
-    QVERIFY(WriteBytes(emptied, FileBytes(outlineA)));
+    QVERIFY(WriteBytes(emptied, OutlineBytes(outlineA)));
 
     zelm::WriteOutlineFile(Path(created), empty);
     zelm::WriteOutlineFile(Path(emptied), empty);
@@ -320,12 +313,12 @@ void TestOutlineWriter::replaceKeepsMode()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString fileName = dir.filePath(QStringLiteral("keep.txt"));
-    QVERIFY(WriteBytes(fileName, FileBytes(QStringLiteral("0:old;1:content"))));
+    QVERIFY(WriteBytes(fileName, OutlineBytes(QStringLiteral("0:old;1:content"))));
     QVERIFY(::chmod(Native(fileName).constData(), mode) == 0);
 
     const BuiltOutline built(outlineA);
     zelm::WriteOutlineFile(Path(fileName), built.tree);
-    QCOMPARE(ReadBytes(fileName), FileBytes(outlineA));
+    QCOMPARE(ReadBytes(fileName), OutlineBytes(outlineA));
     QCOMPARE(QString::number(ModeOf(fileName), 8), QString::number(mode, 8));
     QCOMPARE(Entries(dir.path()), QStringList{"keep.txt"});
 }
@@ -342,7 +335,7 @@ void TestOutlineWriter::relativeName()
 
     const BuiltOutline built(QStringLiteral("0:A;1:b"));
     zelm::WriteOutlineFile("rel.txt", built.tree);
-    QCOMPARE(ReadBytes(here + "/rel.txt"), FileBytes(QStringLiteral("0:A;1:b")));
+    QCOMPARE(ReadBytes(here + "/rel.txt"), OutlineBytes(QStringLiteral("0:A;1:b")));
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile("gone/rel.txt", built.tree); }),
              CreateErrorFor(here + "/gone/rel.txt", QStringLiteral("No such file or directory")));
     QCOMPARE(Entries(here), QStringList{"rel.txt"});
@@ -377,7 +370,7 @@ void TestOutlineWriter::symlink()
     link.replace(u'@', root);
     const QString targetPath = root + u'/' + target;
     if (targetExists) {
-        QVERIFY(WriteBytes(targetPath, FileBytes(QStringLiteral("0:old"))));
+        QVERIFY(WriteBytes(targetPath, OutlineBytes(QStringLiteral("0:old"))));
         QVERIFY(::chmod(Native(targetPath).constData(), 0640) == 0);
     }
     QVERIFY(::symlink(Native(link).constData(), Native(root + "/link.txt").constData()) == 0);
@@ -391,7 +384,7 @@ void TestOutlineWriter::symlink()
 
     QVERIFY(IsSymlink(root + "/link.txt"));
     QCOMPARE(LinkText(root + "/link.txt"), link);
-    QCOMPARE(ReadBytes(targetPath), FileBytes(outlineA));
+    QCOMPARE(ReadBytes(targetPath), OutlineBytes(outlineA));
     QVERIFY(!IsSymlink(targetPath));
     if (targetExists)
         QCOMPARE(QString::number(ModeOf(targetPath), 8), QStringLiteral("640"));
@@ -451,22 +444,21 @@ void TestOutlineWriter::missingFolder()
     QCOMPARE(Entries(dir.path()), QStringList{});
 }
 
-// As a user without extra rights: a folder that cannot take a new file and
-// a file that may not be written are refused; the old file stays.
+// As a user without extra rights, what a plain truncating write allows is
+// allowed and what it refuses is refused: a writable file in a read-only
+// folder, or another user's writable file in a sticky folder, is written in
+// place (same file, same owner); a read-only file is refused and kept.
 void TestOutlineWriter::unprivileged_data()
 {
     QTest::addColumn<unsigned>("folderMode");
     QTest::addColumn<unsigned>("fileMode");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason"); // empty: the save succeeds
     QTest::addColumn<bool>("otherOwner"); // the old file must belong to another user
 
-    QTest::newRow("read-only folder") << 0555u << 0666u << "Permission denied" << false;
+    QTest::newRow("read-only folder") << 0555u << 0666u << "" << false;
     QTest::newRow("read-only file") << 0777u << 0444u << "Permission denied" << false;
     QTest::newRow("read-only file in read-only folder") << 0555u << 0444u << "Permission denied" << false;
-    // Everything up to the final rename succeeds: the new content is complete
-    // beside the target, and the sticky folder then refuses to replace a file
-    // of another user. The new content must go away again.
-    QTest::newRow("another user's file in a sticky folder") << 01777u << 0666u << "Operation not permitted" << true;
+    QTest::newRow("another user's file in a sticky folder") << 01777u << 0666u << "" << true;
 }
 
 void TestOutlineWriter::unprivileged()
@@ -481,10 +473,12 @@ void TestOutlineWriter::unprivileged()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString fileName = dir.filePath(QStringLiteral("old.txt"));
-    const QByteArray oldBytes = FileBytes(QStringLiteral("0:old;1:bytes"));
+    const QByteArray oldBytes = OutlineBytes(QStringLiteral("0:old;1:bytes"));
     QVERIFY(WriteBytes(fileName, oldBytes));
     QVERIFY(::chmod(Native(fileName).constData(), fileMode) == 0);
     QVERIFY(::chmod(Native(dir.path()).constData(), folderMode) == 0);
+    struct stat before {};
+    QVERIFY(::stat(Native(fileName).constData(), &before) == 0);
 
     const BuiltOutline built(outlineA);
     const ChildRun run = RunUnprivileged(
@@ -493,9 +487,13 @@ void TestOutlineWriter::unprivileged()
     if (!run.skipReason.isEmpty())
         QSKIP(qPrintable(run.skipReason));
 
-    QCOMPARE(run.result, CreateErrorFor(fileName, reason));
-    QCOMPARE(ReadBytes(fileName), oldBytes);
+    struct stat after {};
+    QVERIFY(::stat(Native(fileName).constData(), &after) == 0);
+    QCOMPARE(run.result, reason.isEmpty() ? QStringLiteral("ok") : CreateErrorFor(fileName, reason));
+    QCOMPARE(ReadBytes(fileName), reason.isEmpty() ? OutlineBytes(outlineA) : oldBytes);
     QCOMPARE(QString::number(ModeOf(fileName), 8), QString::number(fileMode, 8));
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(Entries(dir.path()), QStringList{"old.txt"});
 }
 
@@ -506,7 +504,7 @@ void TestOutlineWriter::sizeLimit()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString fileName = dir.filePath(QStringLiteral("old.txt"));
-    const QByteArray oldBytes = FileBytes(QStringLiteral("0:small"));
+    const QByteArray oldBytes = OutlineBytes(QStringLiteral("0:small"));
     QVERIFY(WriteBytes(fileName, oldBytes));
     const BuiltOutline built(GeneratedOutline(2000));
     QVERIFY(zelm::EncodeOutline(built.tree).size() > 4 * 4096);
@@ -545,7 +543,7 @@ void TestOutlineWriter::fullDisk()
     const MountGuard unmount(Native(mountPoint));
 
     const QString fileName = mountPoint + QStringLiteral("/old.txt");
-    const QByteArray oldBytes = FileBytes(QStringLiteral("0:old;1:bytes"));
+    const QByteArray oldBytes = OutlineBytes(QStringLiteral("0:old;1:bytes"));
     QVERIFY(WriteBytes(fileName, oldBytes));
 
     const int filler = ::open(Native(mountPoint + "/filler").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);

@@ -5,15 +5,6 @@
 
 using namespace fixture;
 
-namespace {
-
-QByteArray utf16(const QString& text)
-{
-    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-}
-
-} // namespace
-
 class FilesTest : public QObject {
     Q_OBJECT
 
@@ -22,10 +13,10 @@ private slots:
     {
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
-        tree.LoadFromFile(writeOutline(dir, "in.txt", "0:A;1:b;2:c;0:D"));
+        tree.LoadFromFile(WriteOutline(dir, "in.txt", "0:A;1:b;2:c;0:D"));
         const QString out = dir.filePath("out.txt");
         tree.SaveToFile(out); // every node collapsed: all of them are written
-        QCOMPARE(contents(out), utf16("A\r\n\tb\r\n\t\tc\r\nD\r\n"));
+        QCOMPARE(ReadBytes(out), Le("A\r\n\tb\r\n\t\tc\r\nD\r\n"));
     }
 
     void saveDoesNothingInSearchMode_data()
@@ -40,17 +31,17 @@ private slots:
         QFETCH(bool, fileExists);
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
-        tree.LoadFromFile(writeOutline(dir, "in.txt", "0:A;1:b"));
+        tree.LoadFromFile(WriteOutline(dir, "in.txt", "0:A;1:b"));
         const QString out = dir.filePath("out.txt");
         if (fileExists)
-            writeOutline(dir, "out.txt", "0:old");
-        const QByteArray before = contents(out);
+            WriteOutline(dir, "out.txt", "0:old");
+        const QByteArray before = ReadBytes(out);
         QLineEdit edit;
         tree.SetSearchBox(&edit);
         edit.setText("b");
         QVERIFY(tree.SearchMode());
         tree.SaveToFile(out);
-        QCOMPARE(contents(out), before);
+        QCOMPARE(ReadBytes(out), before);
         QCOMPARE(QFile::exists(out), fileExists);
     }
 
@@ -61,18 +52,18 @@ private slots:
         QLineEdit edit;
         tree.SetSearchBox(&edit);
         edit.setText("b");
-        tree.LoadFromFile(writeOutline(dir, "in.txt", "0:A;1:b;1:c"));
+        tree.LoadFromFile(WriteOutline(dir, "in.txt", "0:A;1:b;1:c"));
         QVERIFY(!tree.SearchMode());
         const QString out = dir.filePath("out.txt");
         tree.SaveToFile(out);
-        QCOMPARE(contents(out), utf16("A\r\n\tb\r\n\tc\r\n"));
+        QCOMPARE(ReadBytes(out), Le("A\r\n\tb\r\n\tc\r\n"));
     }
 
     void aFileThatCannotBeOpenedChangesNothing()
     {
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
-        tree.LoadFromFile(writeOutline(dir, "in.txt", "0:A;1:b;1:c"));
+        tree.LoadFromFile(WriteOutline(dir, "in.txt", "0:A;1:b;1:c"));
         QLineEdit edit;
         tree.SetSearchBox(&edit);
         edit.setText("c");
@@ -85,7 +76,7 @@ private slots:
                      QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
         }
         QVERIFY(tree.SearchMode());
-        QCOMPARE(render(tree, true), "A+(c)");
+        QCOMPARE(RenderTree(tree, Marks::Expanded), "A+(c)");
         QCOMPARE(tree.SourceLines().Count(), std::size_t{3});
         tree.SaveToFile(dir.filePath("out.txt"));
         QVERIFY(!QFile::exists(dir.filePath("out.txt")));
@@ -96,8 +87,8 @@ private slots:
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
         QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError,
-                                 tree.LoadFromFile(writeOutline(dir, "bad.txt", "0:Root;1:Kid;0:Next;2:Deep;0:Other")));
-        QCOMPARE(render(tree), "Root(Kid),Next");
+                                 tree.LoadFromFile(WriteOutline(dir, "bad.txt", "0:Root;1:Kid;0:Next;2:Deep;0:Other")));
+        QCOMPARE(RenderTree(tree), "Root(Kid),Next");
         QVERIFY(!tree.SearchMode());
         QCOMPARE(tree.SourceLines().Count(), std::size_t{5});
     }
@@ -106,7 +97,7 @@ private slots:
     {
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
-        tree.LoadFromFile(writeOutline(dir, "in.txt", "0:A"));
+        tree.LoadFromFile(WriteOutline(dir, "in.txt", "0:A"));
         QVERIFY(QDir(dir.path()).mkdir("folder"));
         QVERIFY_THROWS_EXCEPTION(zelm::EFCreateError, tree.SaveToFile(dir.filePath("folder")));
         QVERIFY_THROWS_EXCEPTION(zelm::EFCreateError, tree.SaveToFile(dir.filePath("no/such/folder/out.txt")));
@@ -116,10 +107,10 @@ private slots:
     {
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
-        tree.LoadFromFile(writeOutline(dir, "Zürich – 東京.txt", "0:Grüße"));
+        tree.LoadFromFile(WriteOutline(dir, "Zürich – 東京.txt", "0:Grüße"));
         const QString out = dir.filePath("Ausgabe ß.txt");
         tree.SaveToFile(out);
-        QCOMPARE(contents(out), utf16("Grüße\r\n"));
+        QCOMPARE(ReadBytes(out), Le("Grüße\r\n"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "AccessibleSearchTree.h"
 #include "CustomDrawDelegate.h"
 #include "ExpansionMirrorModel.h"
+#include "DefaultErrorReport.h"
 #include "OutlineItemModel.h"
 #include <Zelm/OutlineCore/OutlineReader.h>
 #include <Zelm/OutlineCore/OutlineWriter.h>
@@ -60,7 +61,7 @@ void TZelmSearchTreeview::Dispatch(const std::function<void()>& handling)
     if (const TEventDispatcher& dispatcher = eventDispatcher())
         dispatcher(handling);
     else
-        handling();
+        RunReportingErrors(handling); // an error must not unwind through Qt's frames
 }
 
 namespace {
@@ -150,7 +151,33 @@ void TZelmSearchTreeview::SetSearchBox(QLineEdit* value)
     if (FSearchBox && FSearchBox != value)
         SearchBoxBinding::Release(FSearchBox, this);
     FSearchBox = value;
+    searchBoxBound_ = true;
     SearchBoxBinding::Bind(value, this);
+}
+
+void TZelmSearchTreeview::SetSearchBoxName(const QString& name)
+{
+    searchBoxName_ = name;
+    if (testAttribute(Qt::WA_WState_Polished))
+        BindNamedSearchBox();
+}
+
+void TZelmSearchTreeview::BindNamedSearchBox()
+{
+    if (searchBoxBound_ || searchBoxName_.isEmpty())
+        return;
+    // A form's widgets all exist before it is shown; while the tree is
+    // polished earlier (a size hint asked for during set-up) the edit may
+    // not yet, and the show tries again.
+    if (auto* edit = window()->findChild<QLineEdit*>(searchBoxName_))
+        SetSearchBox(edit);
+}
+
+bool TZelmSearchTreeview::event(QEvent* event)
+{
+    if (event->type() == QEvent::Polish || event->type() == QEvent::Show)
+        BindNamedSearchBox();
+    return QTreeView::event(event);
 }
 
 void TZelmSearchTreeview::SearchBoxChange(QObject* /*sender*/)

@@ -34,8 +34,9 @@ using TTVCustomDrawItemEvent = std::function<void(TZelmSearchTreeview* Sender, c
                                                   TCustomDrawState State, bool& DefaultDraw)>;
 
 /// Runs the handling of one event that Qt delivers to the tree (a change of
-/// the search box's text). The default calls it, so an exception goes on to
-/// whatever delivered the event.
+/// the search box's text). Without one set, the tree runs it itself and
+/// reports an error as a QApplication's default handling would: a critical
+/// message box with the application's name, the message and an OK button.
 using TEventDispatcher = std::function<void(const std::function<void()>& handling)>;
 
 /// A tree view of an outline file that filters itself as a bound search box
@@ -57,8 +58,11 @@ using TEventDispatcher = std::function<void(const std::function<void()>& handlin
 /// QTreeView's.
 class ZELM_SEARCHTREEVIEW_EXPORT TZelmSearchTreeview : public QTreeView {
     Q_OBJECT
-    Q_PROPERTY(QLineEdit* SearchBox READ SearchBox WRITE SetSearchBox)
-    Q_PROPERTY(bool SearchMode READ SearchMode)
+    // A form cannot hold a pointer to another widget: it names the search
+    // box instead (SearchBoxName), and code binds one with SetSearchBox.
+    Q_PROPERTY(QLineEdit* SearchBox READ SearchBox WRITE SetSearchBox DESIGNABLE false)
+    Q_PROPERTY(QString SearchBoxName READ SearchBoxName WRITE SetSearchBoxName)
+    Q_PROPERTY(bool SearchMode READ SearchMode DESIGNABLE false)
     Q_PROPERTY(bool HideSelection READ HideSelection WRITE SetHideSelection)
     Q_PROPERTY(int Indent READ Indent WRITE SetIndent)
     Q_PROPERTY(bool ShowButtons READ ShowButtons WRITE SetShowButtons)
@@ -81,12 +85,14 @@ public:
     /// outline, leaving search mode. Raises no event and leaves the search box
     /// alone. Throws EFOpenError (nothing changed) or EFReadError when the
     /// file cannot be read, ETreeViewError when its levels are malformed.
-    void LoadFromFile(const QString& fileName);
+    /// Invokable, for a form built at run time by QUiLoader, whose tree comes
+    /// from the Designer plugin's copy of this library.
+    Q_INVOKABLE void LoadFromFile(const QString& fileName);
 
     /// Writes the shown tree, every node, as an outline file; does nothing at
     /// all in search mode. Throws EFCreateError or EFWriteError on failure,
     /// leaving any existing file as it was.
-    void SaveToFile(const QString& fileName);
+    Q_INVOKABLE void SaveToFile(const QString& fileName);
 
     /// Rebuilds the shown tree from the master line list under filter.
     void BuildTree(const QString& filter);
@@ -100,15 +106,23 @@ public:
     /// rebuilds this tree. Null is ignored. Runs no rebuild now.
     void SetSearchBox(QLineEdit* value);
 
+    /// The object name of the QLineEdit, among the children of this tree's
+    /// window, that becomes the search box when the tree is first polished or
+    /// shown, as SetSearchBox would bind it; for forms, which cannot hold a
+    /// pointer. Ignored once SetSearchBox has bound an edit. Empty: none.
+    QString SearchBoxName() const { return searchBoxName_; }
+    /// Sets the name; on a tree already polished, binds the edit now.
+    void SetSearchBoxName(const QString& name);
+
     /// The change handler the binding calls: rebuilds with the box's text,
     /// then raises OnSearchModeChanged. A failed rebuild raises no event.
     void SearchBoxChange(QObject* sender);
 
     /// How the binding runs SearchBoxChange, for every tree of the program.
-    /// Qt's own libraries may be built without exception support, so an
-    /// exception unwinding through the edit's signal skips their clean-ups: a
-    /// program that reports errors from its event loop sets a dispatcher that
-    /// reports them here instead.
+    /// Qt's own libraries may be built without exception support, so no
+    /// exception may unwind through the edit's signal: without a dispatcher
+    /// the tree reports the error in a critical message box itself; a program
+    /// with error reporting of its own sets a dispatcher that does it instead.
     static void SetEventDispatcher(TEventDispatcher dispatcher);
     /// Runs handling through the dispatcher set.
     static void Dispatch(const std::function<void()>& handling);
@@ -229,6 +243,7 @@ public slots:
     void expandRecursively(const QModelIndex& index, int depth = -1);
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -284,11 +299,15 @@ private:
     /// current node and the selection, and reports each node that changed.
     void setExpandedWhere(const std::function<bool(zelm::NodeId node, int level)>& wanted);
     void emitExpansion(const QModelIndex& index, bool expanded);
+    /// Binds the edit SearchBoxName names, unless an edit is bound already.
+    void BindNamedSearchBox();
 
     bool FSearchMode = false;
     TOnSearchModeChanged FOnSearchModeChanged;
     TTVExpandedEvent FOnLeafNodeChecked;
     QPointer<QLineEdit> FSearchBox;
+    QString searchBoxName_;
+    bool searchBoxBound_ = false; ///< SetSearchBox has bound an edit
     std::unique_ptr<zelm::OutlineLines> FSourceLines;
 
     OutlineItemModel* model_;
