@@ -1,6 +1,7 @@
 #include "QuorvelMain.h"
 
 #include "Application.h"
+#include "FileDialog.h"
 #include "RadioGroup.h"
 #include "StatusBar.h"
 #include "ui_QuorvelMain.h"
@@ -84,16 +85,10 @@ TFormSearchTreeview::TFormSearchTreeview(QWidget* parent) : QMainWindow(parent)
     // their own, kept for the window's life so the open dialog remembers
     // where it was. The open dialog takes a name that does not exist; the
     // save dialog replaces a file without asking.
-    FileOpenDialog = new QFileDialog(this);
+    FileOpenDialog = new TFileDialog(this, QFileDialog::AcceptOpen);
     FileOpenDialog->setObjectName(QStringLiteral("FileOpenDialog"));
-    FileOpenDialog->setOptions(QFileDialog::DontUseNativeDialog);
-    FileOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    FileOpenDialog->setFileMode(QFileDialog::AnyFile);
-    FileSaveDialog = new QFileDialog(this);
+    FileSaveDialog = new TFileDialog(this, QFileDialog::AcceptSave, QFileDialog::DontConfirmOverwrite);
     FileSaveDialog->setObjectName(QStringLiteral("FileSaveDialog"));
-    FileSaveDialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    FileSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    FileSaveDialog->setFileMode(QFileDialog::AnyFile);
 
     // The event bindings, then the tree's search box, once every control
     // exists. Each handler runs through the application's dispatch, which
