@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "FileDialog.h"
+#include "KeyboardShortcuts.h"
 #include "RadioGroup.h"
 #include "StatusBar.h"
 #include "ui_QuorvelMain.h"
@@ -9,12 +10,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-TFormSearchTreeview* FormSearchTreeview = nullptr;
 
 using namespace zelm;
 
@@ -107,6 +107,7 @@ TFormSearchTreeview::TFormSearchTreeview(QWidget* parent) : QMainWindow(parent)
     connect(RadioGroupSelect, &TRadioGroup::Click, this,
             Dispatched([this] { RadioGroupSelectClick(RadioGroupSelect); }));
     TV->SetSearchBox(SearchBox);
+    InstallKeyboardShortcuts(*this);
 
     // Construction is complete. An error of the creation handler is reported
     // like any other, and the window opens all the same.
@@ -125,7 +126,12 @@ void TFormSearchTreeview::btnLoadClick(QObject* /*Sender*/)
 {
     if (FileOpenDialog->exec() != QDialog::Accepted)
         return;
-    FFileName = FileOpenDialog->selectedFiles().value(0);
+    OpenFile(FileOpenDialog->selectedFiles().value(0));
+}
+
+void TFormSearchTreeview::OpenFile(const QString& FileName)
+{
+    FFileName = QFileInfo(FileName).absoluteFilePath();
     TV->LoadFromFile(FFileName);
     StatusBar->Panel(0)->setText(ExtractFileName(FFileName));
 }
