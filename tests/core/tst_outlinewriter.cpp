@@ -2,6 +2,7 @@
 // real files, and the safe save that never destroys the file it replaces.
 
 #include "CoreTestSupport.h"
+#include "FileFaultSupport.h"
 
 #include <Zelm/OutlineCore/OutlineReader.h>
 #include <Zelm/OutlineCore/OutlineWriter.h>
@@ -12,7 +13,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -20,17 +20,6 @@ using namespace coretest;
 using namespace std::literals;
 
 namespace {
-
-/// An outline of count lines with levels cycling 0..5, in notation.
-QString GeneratedOutline(int count)
-{
-    QStringList lines;
-    for (int i = 0; i < count; ++i)
-        lines << QStringLiteral("%1:line %2").arg(i % 6).arg(i);
-    return lines.join(u';');
-}
-
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 
 unsigned ModeOf(const QString& path)
 {
@@ -57,28 +46,6 @@ bool IsFifo(const QString& path)
     struct stat info {};
     return ::lstat(Native(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
 }
-
-QString CreateErrorFor(const QString& path, const QString& reason)
-{
-    return "EFCreateError: Cannot create file \"" + path + "\". " + reason;
-}
-
-QString WriteErrorFor(const QString& path, const QString& reason)
-{
-    return "EFWriteError: Cannot write file \"" + path + "\". " + reason;
-}
-
-/// Unmounts a folder when it goes out of scope.
-class MountGuard {
-public:
-    explicit MountGuard(QByteArray path) : path_(std::move(path)) {}
-    ~MountGuard() { ::umount2(path_.constData(), MNT_DETACH); }
-    MountGuard(const MountGuard&) = delete;
-    MountGuard& operator=(const MountGuard&) = delete;
-
-private:
-    QByteArray path_;
-};
 
 } // namespace
 
@@ -108,8 +75,6 @@ private slots:
     void missingFolder();
     void unprivileged_data();
     void unprivileged();
-    void sizeLimit();
-    void fullDisk();
 };
 
 void TestOutlineWriter::encode_data()
@@ -444,22 +409,21 @@ void TestOutlineWriter::missingFolder()
     QCOMPARE(Entries(dir.path()), QStringList{});
 }
 
-// As a user without extra rights: a folder that cannot take a new file and
-// a file that may not be written are refused; the old file stays.
+// As a user without extra rights, what a plain truncating write allows is
+// allowed and what it refuses is refused: a writable file in a read-only
+// folder, or another user's writable file in a sticky folder, is written in
+// place (same file, same owner); a read-only file is refused and kept.
 void TestOutlineWriter::unprivileged_data()
 {
     QTest::addColumn<unsigned>("folderMode");
     QTest::addColumn<unsigned>("fileMode");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason"); // empty: the save succeeds
     QTest::addColumn<bool>("otherOwner"); // the old file must belong to another user
 
-    QTest::newRow("read-only folder") << 0555u << 0666u << "Permission denied" << false;
+    QTest::newRow("read-only folder") << 0555u << 0666u << "" << false;
     QTest::newRow("read-only file") << 0777u << 0444u << "Permission denied" << false;
     QTest::newRow("read-only file in read-only folder") << 0555u << 0444u << "Permission denied" << false;
-    // Everything up to the final rename succeeds: the new content is complete
-    // beside the target, and the sticky folder then refuses to replace a file
-    // of another user. The new content must go away again.
-    QTest::newRow("another user's file in a sticky folder") << 01777u << 0666u << "Operation not permitted" << true;
+    QTest::newRow("another user's file in a sticky folder") << 01777u << 0666u << "" << true;
 }
 
 void TestOutlineWriter::unprivileged()
@@ -478,6 +442,8 @@ void TestOutlineWriter::unprivileged()
     QVERIFY(WriteBytes(fileName, oldBytes));
     QVERIFY(::chmod(Native(fileName).constData(), fileMode) == 0);
     QVERIFY(::chmod(Native(dir.path()).constData(), folderMode) == 0);
+    struct stat before {};
+    QVERIFY(::stat(Native(fileName).constData(), &before) == 0);
 
     const BuiltOutline built(outlineA);
     const ChildRun run = RunUnprivileged(
@@ -486,79 +452,14 @@ void TestOutlineWriter::unprivileged()
     if (!run.skipReason.isEmpty())
         QSKIP(qPrintable(run.skipReason));
 
-    QCOMPARE(run.result, CreateErrorFor(fileName, reason));
-    QCOMPARE(ReadBytes(fileName), oldBytes);
+    struct stat after {};
+    QVERIFY(::stat(Native(fileName).constData(), &after) == 0);
+    QCOMPARE(run.result, reason.isEmpty() ? QStringLiteral("ok") : CreateErrorFor(fileName, reason));
+    QCOMPARE(ReadBytes(fileName), reason.isEmpty() ? OutlineBytes(outlineA) : oldBytes);
     QCOMPARE(QString::number(ModeOf(fileName), 8), QString::number(fileMode, 8));
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(Entries(dir.path()), QStringList{"old.txt"});
-}
-
-// A file-size limit stops the write part way: the old file stays as it was
-// and the partial new content is removed.
-void TestOutlineWriter::sizeLimit()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString fileName = dir.filePath(QStringLiteral("old.txt"));
-    const QByteArray oldBytes = OutlineBytes(QStringLiteral("0:small"));
-    QVERIFY(WriteBytes(fileName, oldBytes));
-    const BuiltOutline built(GeneratedOutline(2000));
-    QVERIFY(zelm::EncodeOutline(built.tree).size() > 4 * 4096);
-
-    const ChildRun run = RunInChild(Identity::Same, [&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return QStringLiteral("getrlimit failed");
-        limit.rlim_cur = 4096;
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return QStringLiteral("setrlimit failed");
-        return Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); });
-    });
-    if (!run.skipReason.isEmpty())
-        QSKIP(qPrintable(run.skipReason));
-
-    QCOMPARE(run.result, WriteErrorFor(fileName, QStringLiteral("File too large")));
-    QCOMPARE(ReadBytes(fileName), oldBytes);
-    QCOMPARE(Entries(dir.path()), QStringList{"old.txt"});
-}
-
-// A full disk: a small tmpfs filled to the last byte.
-void TestOutlineWriter::fullDisk()
-{
-    if (::geteuid() != 0)
-        QSKIP("mounting a small tmpfs needs root");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString mountPoint = dir.filePath(QStringLiteral("small"));
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("small")));
-    if (::mount("tmpfs", Native(mountPoint).constData(), "tmpfs", 0, "size=64k") != 0) {
-        QSKIP(qPrintable(QStringLiteral("mount -t tmpfs -o size=64k failed: ")
-                         + QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    const MountGuard unmount(Native(mountPoint));
-
-    const QString fileName = mountPoint + QStringLiteral("/old.txt");
-    const QByteArray oldBytes = OutlineBytes(QStringLiteral("0:old;1:bytes"));
-    QVERIFY(WriteBytes(fileName, oldBytes));
-
-    const int filler = ::open(Native(mountPoint + "/filler").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    QVERIFY2(filler >= 0, std::strerror(errno));
-    const QByteArray chunk(4096, 'f');
-    int lastError = 0;
-    for (int i = 0; i < 1000; ++i) {
-        if (::write(filler, chunk.constData(), static_cast<std::size_t>(chunk.size())) < 0) {
-            lastError = errno;
-            break;
-        }
-    }
-    ::close(filler);
-    QCOMPARE(lastError, ENOSPC);
-
-    const BuiltOutline built(GeneratedOutline(500));
-    QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); }),
-             WriteErrorFor(fileName, QStringLiteral("No space left on device")));
-    QCOMPARE(ReadBytes(fileName), oldBytes);
-    QCOMPARE(Entries(mountPoint), (QStringList{"filler", "old.txt"}));
 }
 
 QTEST_APPLESS_MAIN(TestOutlineWriter)
