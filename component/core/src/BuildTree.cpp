@@ -181,8 +181,22 @@ std::size_t firstLevelJump(const OutlineLines& source, const std::uint32_t* line
 void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string_view foldedFilter,
                  PrunePath path)
 {
+    if (sourceLines.Count() > UINT32_MAX)
+        throw std::length_error("outline too long to rebuild");
     KeptLines kept;
     kept.Source = &sourceLines;
+    // The buffer a filtered rebuild fills, made ready on every rebuild (so at
+    // load, with the empty filter): a keystroke then touches no fresh page.
+    kept.Buffer = tree.TakeLineBuffer();
+    if (kept.Buffer.Reserve(sourceLines.Count())) {
+        std::uint32_t* const data = kept.Buffer.Data();
+        const std::size_t count = sourceLines.Count();
+        const std::size_t chunks = parallel::ChunkCount(count, minLinesPerChunk);
+        parallel::ForEachChunk(chunks, [&](std::size_t c) {
+            const std::size_t begin = parallel::ChunkBegin(count, chunks, c);
+            std::memset(data + begin, 0, (parallel::ChunkBegin(count, chunks, c + 1) - begin) * sizeof(std::uint32_t));
+        });
+    }
     std::size_t failedLine = SIZE_MAX;
     if (foldedFilter.empty()) {
         // The whole outline: node i is line i, and the line list knows where
@@ -191,10 +205,6 @@ void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16str
         if (kept.Count < sourceLines.Count())
             failedLine = kept.Count;
     } else {
-        if (sourceLines.Count() > UINT32_MAX)
-            throw std::length_error("outline too long to rebuild");
-        kept.Buffer = tree.TakeLineBuffer();
-        kept.Buffer.Reserve(sourceLines.Count());
         kept.Listed = true;
         std::uint32_t* const lines = kept.Buffer.Data();
         if (path == PrunePath::Fastest && sourceLines.WellFormed()) {

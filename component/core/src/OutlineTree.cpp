@@ -8,14 +8,15 @@
 
 namespace zelm {
 
-void LineBuffer::Reserve(std::size_t count)
+bool LineBuffer::Reserve(std::size_t count)
 {
     if (count <= capacity_)
-        return;
+        return false;
     data_.reset();
     capacity_ = 0;
     data_ = std::make_unique_for_overwrite<std::uint32_t[]>(count);
     capacity_ = count;
+    return true;
 }
 
 void TreeBuilder::AddLines(KeptLines lines)
@@ -58,7 +59,7 @@ void OutlineTree::freeIndexes()
 
 void OutlineTree::Clear()
 {
-    if (kept_ && lines_.Buffer.Capacity() > spare_.Capacity())
+    if (lines_.Buffer.Capacity() > spare_.Capacity())
         spare_ = std::move(lines_.Buffer);
     kept_ = false;
     lines_ = KeptLines();
