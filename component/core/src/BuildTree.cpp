@@ -88,14 +88,26 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
     const std::size_t count = source.Count();
     const std::size_t chunkCount = parallel::ChunkCount(count, minLinesPerChunk);
     std::vector<PruneChunk> chunks(chunkCount);
+    // When the letter sets rule out few lines, one scan over each chunk's
+    // text finds the matches faster than a search of each line.
+    const bool oneScan = matcher.ManyCandidates(source);
     parallel::ForEachChunk(chunkCount, [&](std::size_t c) {
         PruneChunk& chunk = chunks[c];
         chunk.begin = parallel::ChunkBegin(count, chunkCount, c);
         chunk.end = parallel::ChunkBegin(count, chunkCount, c + 1);
         PruneState state;
         state.previousLevel = chunk.end < count ? source.Level(chunk.end) : 0;
-        chunk.kept = pruneBackwards(source, chunk.begin, chunk.end, state, buffer + chunk.end,
-                                    [&](std::size_t line) { return matcher.Matches(source, line); });
+        if (oneScan) {
+            std::vector<std::uint64_t> matched((chunk.end - chunk.begin + 63) / 64, 0);
+            matcher.MarkMatchesInOneScan(source, chunk.begin, chunk.end, matched.data());
+            chunk.kept = pruneBackwards(source, chunk.begin, chunk.end, state, buffer + chunk.end, [&](std::size_t line) {
+                const std::size_t bit = line - chunk.begin;
+                return (matched[bit / 64] >> (bit % 64) & 1) != 0;
+            });
+        } else {
+            chunk.kept = pruneBackwards(source, chunk.begin, chunk.end, state, buffer + chunk.end,
+                                        [&](std::size_t line) { return matcher.Matches(source, line); });
+        }
         if (state.matchPending && state.expectedAncestorLevel != SIZE_MAX)
             chunk.pendingLevel = static_cast<long>(state.expectedAncestorLevel);
         chunk.lowestLevel = state.lowestLevel;
