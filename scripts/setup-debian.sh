@@ -10,6 +10,9 @@ packages=(
     libbenchmark-dev
     fonts-dejavu-core
     desktop-file-utils
+    qt6-svg-dev
+    python3
+    dpkg-dev fakeroot lintian appstream
     xvfb xauth
 )
 

@@ -71,9 +71,12 @@ private slots:
         QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D", "E", "F"}));
         QCOMPARE(RenderTree(tree, Marks::Expanded), "A+(B+(C),D),E+(F)");
 
-        // Every row is a leaf of the flat model; the tree lives in the nodes.
+        // No row has model children; the tree lives in the nodes. Only a
+        // leaf is flagged as never having any (QTreeView's expand() refuses
+        // an item so flagged).
         const QModelIndex b = find(tree, "B");
-        QVERIFY(tree.model()->flags(b).testFlag(Qt::ItemNeverHasChildren));
+        QVERIFY(!tree.model()->flags(b).testFlag(Qt::ItemNeverHasChildren));
+        QVERIFY(tree.model()->flags(find(tree, "C")).testFlag(Qt::ItemNeverHasChildren));
         QVERIFY(!tree.model()->flags(b).testFlag(Qt::ItemIsEditable));
         QCOMPARE(tree.model()->rowCount(b), 0);
         QVERIFY(tree.isHeaderHidden());

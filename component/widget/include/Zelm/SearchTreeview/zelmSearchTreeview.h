@@ -7,7 +7,10 @@
 #include <Zelm/SearchTreeview/TreeNode.h>
 
 #include <QLineEdit>
+#include <QHash>
+#include <QPersistentModelIndex>
 #include <QPointer>
+#include <QSet>
 #include <QTreeView>
 
 #include <functional>
@@ -46,9 +49,13 @@ using TEventDispatcher = std::function<void(const std::function<void()>& handlin
 /// selection of parents, no drag, no focus change, no click signal.
 ///
 /// Its model lists the shown nodes as flat rows and keeps the expanded state
-/// itself (see OutlineItemModel); the tree draws each row's indentation and
-/// button. Expand nodes through TTreeNode or FullExpand(): QTreeView's own
-/// expand(), collapse() and expandAll() see only flat rows.
+/// itself (see OutlineItemModel). The view lays out nothing per row: every
+/// row has the same height, so a row's place follows from its number, and
+/// only the rows inside the viewport are ever looked at or painted, whatever
+/// the number of rows shown. QTreeView's tree API (expand(), collapse(),
+/// isExpanded(), expandAll(), ...) acts on and reports the nodes' own expanded
+/// state; see docs/widget.md, "The view", for where it differs from
+/// QTreeView's.
 class ZELM_SEARCHTREEVIEW_EXPORT TZelmSearchTreeview : public QTreeView {
     Q_OBJECT
     // A form cannot hold a pointer to another widget: it names the search
@@ -65,6 +72,8 @@ class ZELM_SEARCHTREEVIEW_EXPORT TZelmSearchTreeview : public QTreeView {
     Q_PROPERTY(bool HotTrack READ HotTrack WRITE SetHotTrack)
     Q_PROPERTY(bool MultiSelect READ MultiSelect WRITE SetMultiSelect)
     Q_PROPERTY(bool AutoExpand READ AutoExpand WRITE SetAutoExpand)
+    Q_PROPERTY(bool ShowLines READ ShowLines WRITE SetShowLines)
+    Q_PROPERTY(bool RightClickSelect READ RightClickSelect WRITE SetRightClickSelect)
 
 public:
     /// An empty tree with an empty master line list, owned by owner.
@@ -161,11 +170,15 @@ public:
     QRect LabelRect(const QModelIndex& index) const;
     /// The rectangle of an item's expand button, empty when it has none.
     QRect ButtonRect(const QModelIndex& index) const;
-    /// The same for an item whose row is known to lie at row (a painter
-    /// knows it; finding it again costs a search through the shown rows).
-    QRect ButtonRect(const QModelIndex& index, const QRect& row) const;
     /// How far right of the row's start an item's label begins.
     int LabelOffset(const QModelIndex& index) const;
+    /// The part of an item's text that is measured and painted: all of it up
+    /// to MaxPaintedLabelUnits code units, the start of a longer one.
+    QString PaintedText(const QModelIndex& index) const;
+    /// The longest label start that is measured and painted, in code units.
+    static constexpr int MaxPaintedLabelUnits = 4096;
+    /// The height of every row, in pixels.
+    int RowHeight() const noexcept { return rowHeight_; }
 
     /// True: the selection is hidden while the control lacks focus.
     bool HideSelection() const noexcept { return hideSelection_; }
@@ -194,6 +207,40 @@ public:
     /// A node that becomes the current node is expanded.
     bool AutoExpand() const noexcept { return autoExpand_; }
     void SetAutoExpand(bool autoExpand) { autoExpand_ = autoExpand; }
+    /// The style's branch lines are drawn in each row's indentation.
+    bool ShowLines() const noexcept { return showLines_; }
+    void SetShowLines(bool show);
+    /// A right-button press on a node selects it; when false, buttons other
+    /// than the left one change neither the selection nor the current node.
+    bool RightClickSelect() const noexcept { return rightClickSelect_; }
+    void SetRightClickSelect(bool select) { rightClickSelect_ = select; }
+
+    /// The rows directly above and below an item's row, or invalid. They hide
+    /// QTreeView's, which search its own per-row layout (this view keeps none).
+    QModelIndex indexAbove(const QModelIndex& index) const;
+    QModelIndex indexBelow(const QModelIndex& index) const;
+
+    // QAbstractItemView, from the shown rows
+    QModelIndex indexAt(const QPoint& point) const override;
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void keyboardSearch(const QString& search) override;
+    void doItemsLayout() override;
+    void reset() override;
+    void selectAll() override;
+    int sizeHintForColumn(int column) const override;
+
+public slots:
+    /// The tree API on the nodes' own expanded state. They hide QTreeView's
+    /// slots of the same names, which walk the model's children (the rows
+    /// here have none); called through a QTreeView*, expandAll() and
+    /// expandToDepth() end up as expandAll() here, and collapseAll() as
+    /// collapseAll() (see docs/widget.md). Each emits expanded() or
+    /// collapsed() for every node whose state it changes.
+    void expandAll();
+    void collapseAll();
+    void expandToDepth(int depth);
+    void expandRecursively(const QModelIndex& index, int depth = -1);
 
 protected:
     bool event(QEvent* event) override;
@@ -202,9 +249,56 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
 private:
+    friend class ExpansionMirrorModel;
+
+    /// The first row whose top lies at or above y (viewport coordinates).
+    int rowAtY(int y) const;
+    /// The top of a row, in viewport coordinates.
+    int rowTop(int row) const;
+    /// Rows that fit in the viewport entirely (at least one).
+    int rowsPerPage() const;
+    /// The width the rows are laid out in: the viewport's, or the widest
+    /// label painted since the last rebuild, whichever is more.
+    int contentWidth() const;
+    void updateRowHeight();
+    /// Repaints one row.
+    void updateRow(const QModelIndex& index);
+    /// Extends the widest label seen; the scroll bar follows at the next turn
+    /// of the event loop (this runs while painting).
+    void noteLabelRight(int contentRight) const;
+
+    /// Expansion kept in step with QTreeView's own set of expanded indexes,
+    /// which its non-virtual isExpanded(), expand() and collapse() read.
+    void mirrorExpanded(const QModelIndex& index);
+    void onModelExpansion(zelm::NodeId node, bool expanded);
+    void onBaseExpanded(const QModelIndex& index);
+    void onBaseCollapsed(const QModelIndex& index);
+    bool baseLaidOutItsOwnRows() const;
+    bool baseSetLost(zelm::NodeId besides) const;
+    void adoptBaseBulkChange();
+    /// Sets every node's state to wanted(node) in one model reset, keeps the
+    /// current node and the selection, and reports each node that changed.
+    void setExpandedWhere(const std::function<bool(zelm::NodeId node, int level)>& wanted);
+    void emitExpansion(const QModelIndex& index, bool expanded);
     /// Binds the edit SearchBoxName names, unless an edit is bound already.
     void BindNamedSearchBox();
 
@@ -227,7 +321,26 @@ private:
     bool toolTips_ = true;
     bool hotTrack_ = false;
     bool autoExpand_ = false;
+    bool showLines_ = true;
+    bool rightClickSelect_ = false;
     bool leftPressTaken_ = false;
+
+    int rowHeight_ = 1;
+    mutable int widestLabel_ = 0; // content x of the widest label's right edge
+    mutable bool geometryUpdateQueued_ = false;
+    zelm::NodeId hoverNode_ = zelm::NoNode;
+    QString searchInput_;
+    qint64 lastSearchKeyAt_ = -1;
+
+    // Nodes whose index QTreeView's own expanded set holds, put there on
+    // demand (see ExpansionMirrorModel); emptied with every model reset.
+    QHash<zelm::NodeId, QPersistentModelIndex> mirrored_;
+    bool mirroring_ = false;     // putting an index into the base's set
+    bool applyingBase_ = false;  // a base expand()/collapse() reaching the model
+    bool emittingOwn_ = false;   // this view emitting expanded()/collapsed()
+    bool pendingBaseBulk_ = false;
+    bool pendingCollapseAll_ = false;
+    QSet<zelm::NodeId> reportedByBase_;
 };
 
 } // namespace zelm
