@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include <Zelm/SearchTreeview/ErrorText.h>
 #include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
 #include <QFileInfo>
@@ -48,7 +49,9 @@ QString Application::MessageText(const QString& message)
 
 void Application::ShowException(const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, Title(), MessageText(message), QMessageBox::Ok);
+    // The box lays out at most a bounded prefix of a long message (an item's
+    // text may be megabytes); the exception keeps it whole.
+    QMessageBox box(QMessageBox::Critical, Title(), MessageText(zelm::ErrorBoxText(message)), QMessageBox::Ok);
     // A message may hold anything a file holds; it is never markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();

@@ -36,7 +36,10 @@ function(zelm_add_library target)
         VERSION ${PROJECT_VERSION}
         SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
         CXX_VISIBILITY_PRESET hidden
-        VISIBILITY_INLINES_HIDDEN ON)
+        VISIBILITY_INLINES_HIDDEN ON
+        # A static build still links into shared objects: the Designer plugin,
+        # a user's own plugins.
+        POSITION_INDEPENDENT_CODE ON)
 
     # The private headers, for this project's own tests only.
     add_library(${target}_private INTERFACE)

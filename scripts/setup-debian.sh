@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-tools-dev libqt6opengl6-dev
     libbenchmark-dev
     fonts-dejavu-core
     desktop-file-utils

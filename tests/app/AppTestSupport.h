@@ -1,12 +1,18 @@
 #pragma once
 
-// Helpers for the program's suites: outline files, the shown tree as text,
-// the window's status panels, and a driver for the modal dialogs and message
-// boxes that the window's handlers open.
+// Helpers for the program's suites, on top of the shared notation
+// (tests/support): the window's status panels, the sample files, and a
+// driver for the modal dialogs and message boxes that the window's handlers
+// open.
 
 #include "Application.h"
 #include "QuorvelMain.h"
 #include "StatusBar.h"
+
+#include "support/OutlineNotation.h"
+#include "support/TestFiles.h"
+#include "support/Text.h"
+#include "support/TreeNotation.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,76 +52,7 @@ using namespace zelm;
 
 namespace apptest {
 
-/// Writes lines (indentation included) as an outline file: UTF-16LE with a
-/// byte-order mark and CR LF line ends.
-inline QString writeOutline(const QString& path, const QStringList& lines)
-{
-    QString text = QStringLiteral("\uFEFF");
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    return path;
-}
-
-/// The bytes of a file, or "<missing>".
-inline QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-/// A node and its subtree as "Text(Child,Child)", whether expanded or not.
-inline QString render(const TTreeNode& node)
-{
-    QString text = node.Text();
-    if (node.HasChildren()) {
-        QStringList children;
-        for (int i = 0; i < node.Count(); ++i)
-            children << render(node.Item(i));
-        text += u'(' + children.join(u',') + u')';
-    }
-    return text;
-}
-
-/// The shown tree as "Text(Child,Child),Text".
-inline QString render(const TZelmSearchTreeview& tree)
-{
-    QStringList parts;
-    for (int i = 0; i < tree.TopLevelCount(); ++i)
-        parts << render(tree.TopLevelNode(i));
-    return parts.join(u',');
-}
-
-/// The tree that a fresh control shows for an outline file.
-inline QString renderFile(const QString& path)
-{
-    TZelmSearchTreeview tree;
-    tree.LoadFromFile(path);
-    return render(tree);
-}
-
-/// The first node whose text is text, in pre-order, or an invalid handle.
-inline TTreeNode findNode(const TTreeNode& node, const QString& text)
-{
-    if (node.Text() == text)
-        return node;
-    for (int i = 0; i < node.Count(); ++i) {
-        if (const TTreeNode found = findNode(node.Item(i), text); found.IsValid())
-            return found;
-    }
-    return {};
-}
-inline TTreeNode findNode(const TZelmSearchTreeview& tree, const QString& text)
-{
-    for (int i = 0; i < tree.TopLevelCount(); ++i) {
-        if (const TTreeNode found = findNode(tree.TopLevelNode(i), text); found.IsValid())
-            return found;
-    }
-    return {};
-}
+using namespace support;
 
 /// The text of a status panel.
 inline QString panel(const TFormSearchTreeview& window, int index)
@@ -151,6 +88,36 @@ struct BoxSeen {
     bool mainWindowFound = false;   ///< whether the main window existed then
     bool mainWindowVisible = false; ///< whether it was visible then
 };
+
+/// A box as one line, so that a test compares all it showed at once: "no
+/// box", or its icon, title, buttons, text format and text.
+inline QString describe(const BoxSeen& box)
+{
+    if (!box.seen)
+        return QStringLiteral("no box");
+    return QStringLiteral("icon %1, title \"%2\", %3 button(s) 0x%4, format %5: %6")
+        .arg(int(box.icon))
+        .arg(box.title)
+        .arg(box.buttonCount)
+        .arg(int(box.buttons), 0, 16)
+        .arg(int(box.textFormat))
+        .arg(box.text);
+}
+
+/// describe() of the program's error box for message: the critical icon, the
+/// application's title, one OK button, the message as plain text.
+inline QString errorBox(const QString& message)
+{
+    BoxSeen box;
+    box.seen = true;
+    box.icon = QMessageBox::Critical;
+    box.title = QStringLiteral("Quorvel");
+    box.buttons = QMessageBox::Ok;
+    box.buttonCount = 1;
+    box.textFormat = Qt::PlainText;
+    box.text = message;
+    return describe(box);
+}
 
 /// What a file dialog showed.
 struct DialogSeen {

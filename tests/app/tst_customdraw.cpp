@@ -74,8 +74,8 @@ class TestCustomDraw : public QObject {
     {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QString path = writeOutline(dir_.filePath(QStringLiteral("draw.txt")),
-                                          {"Parent of leaves", "\tSelected leaf label", "\tOther leaf"});
+        const QString path = WriteLines(dir_.filePath(QStringLiteral("draw.txt")),
+                                        {"Parent of leaves", "\tSelected leaf label", "\tOther leaf"}, Mark::ByteOrder);
         window.TV->LoadFromFile(path);
         window.TV->FullExpand();
         if (focused) {
@@ -98,7 +98,7 @@ private slots:
         TFormSearchTreeview window;
         prepare(window, focused);
         TZelmSearchTreeview* tree = window.TV;
-        const QModelIndex leaf = findNode(*tree, QStringLiteral("Selected leaf label")).Index();
+        const QModelIndex leaf = FindNode(*tree, QStringLiteral("Selected leaf label")).Index();
         QVERIFY(leaf.isValid());
         const QRect label = tree->LabelRect(leaf);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, label.center());
@@ -113,7 +113,7 @@ private slots:
         QVERIFY2(painted > label.width(), qPrintable(QStringLiteral("%1 <= %2").arg(painted).arg(label.width())));
 
         // The other items keep the window's colours.
-        const QModelIndex other = findNode(*tree, QStringLiteral("Other leaf")).Index();
+        const QModelIndex other = FindNode(*tree, QStringLiteral("Other leaf")).Index();
         const QColor base = tree->palette().color(QPalette::Base);
         QCOMPARE(QColor(dominantColour(image, tree->LabelRect(other))), base);
         QCOMPARE(countNear(image, tree->LabelRect(other), red), 0);
@@ -132,8 +132,8 @@ private slots:
         TFormSearchTreeview window;
         prepare(window, focused);
         TZelmSearchTreeview* tree = window.TV;
-        const QModelIndex parent = findNode(*tree, QStringLiteral("Parent of leaves")).Index();
-        const QModelIndex leaf = findNode(*tree, QStringLiteral("Selected leaf label")).Index();
+        const QModelIndex parent = FindNode(*tree, QStringLiteral("Parent of leaves")).Index();
+        const QModelIndex leaf = FindNode(*tree, QStringLiteral("Selected leaf label")).Index();
         QVERIFY(parent.isValid() && leaf.isValid());
         if (focused) {
             // Down to the leaf and back up to its parent.

@@ -87,7 +87,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        writeOutline(dir_.filePath(QStringLiteral("typed.txt")), {"Typed", "\tChild"});
+        WriteOutline(dir_.filePath(QStringLiteral("typed.txt")), QStringLiteral("0:Typed;1:Child"));
     }
 
     void typedPathAndEnter()
@@ -104,7 +104,7 @@ private slots:
         QTest::mouseClick(window.btnLoad, Qt::LeftButton);
         QVERIFY(listShown);
         // Enter took the path as "Load from file" does.
-        QCOMPARE(render(*window.TV), QStringLiteral("Typed(Child)"));
+        QCOMPARE(RenderTree(*window.TV), QStringLiteral("Typed(Child)"));
         QCOMPARE(panel(window, 0), QStringLiteral("typed.txt"));
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
         clickIntoSearchBoxAndType(window);

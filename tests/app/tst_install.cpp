@@ -7,6 +7,7 @@
 #include "ProgramRun.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -66,6 +67,8 @@ private slots:
             "usr/bin/", "usr/include/Zelm/", "usr/lib/quorvel/", "usr/lib/cmake/ZelmSearchTreeview/",
             "usr/share/applications/", "usr/share/metainfo/", "usr/share/icons/hicolor/", "usr/share/man/man1/",
             "usr/share/doc/", "usr/share/quorvel/"};
+        // Qt's own plugin folder, for the Qt Designer plugin.
+        static const QRegularExpression designerPlugins(QStringLiteral("^usr/lib/([^/]+/)?qt6/plugins/designer/[^/]+$"));
         const QDir root(destdir_.path());
         QStringList misplaced;
         int files = 0;
@@ -75,7 +78,8 @@ private slots:
             ++files;
             const bool placed = std::any_of(places.begin(), places.end(), [&](const QString& place) {
                 return path.startsWith(place);
-            }) || (path.startsWith(QStringLiteral("usr/lib/lib")) && path.count(u'/') == 2);
+            }) || (path.startsWith(QStringLiteral("usr/lib/lib")) && path.count(u'/') == 2)
+                || designerPlugins.match(path).hasMatch();
             if (!placed)
                 misplaced << path;
         }
@@ -130,9 +134,9 @@ private slots:
         const QString looked = SamplePath(executable, itemIndex);
         QCOMPARE(QFileInfo(looked).canonicalFilePath(),
                  QFileInfo(QDir(usr_).filePath(QStringLiteral("share/quorvel/data/") + name)).canonicalFilePath());
-        const QByteArray installed = contents(looked);
-        QCOMPARE(installed, contents(QStringLiteral(QUORVEL_SOURCE_DIR "/data/") + name));
-        QVERIFY(!renderFile(looked).isEmpty());
+        const QByteArray installed = ReadBytes(looked);
+        QCOMPARE(installed, ReadBytes(QStringLiteral(QUORVEL_SOURCE_DIR "/data/") + name));
+        QVERIFY(!RenderFile(looked).isEmpty());
     }
 
     void installedProgramReadsItsSample()
@@ -159,9 +163,9 @@ private slots:
     {
         QFETCH(QString, installed);
         QFETCH(QString, source);
-        const QByteArray bytes = contents(QDir(usr_).filePath(installed));
+        const QByteArray bytes = ReadBytes(QDir(usr_).filePath(installed));
         QVERIFY(bytes != "<missing>");
-        QCOMPARE(bytes, contents(QStringLiteral(QUORVEL_SOURCE_DIR "/") + source));
+        QCOMPARE(bytes, ReadBytes(QStringLiteral(QUORVEL_SOURCE_DIR "/") + source));
     }
 
     void entriesNameEachOther_data()

@@ -30,21 +30,16 @@ private slots:
         // As the program block does it: construct, then show.
         TFormSearchTreeview window;
 
-        QVERIFY(box.seen);
+        QCOMPARE(describe(box), errorBox(message));
         QVERIFY(box.mainWindowFound);
         QVERIFY(!box.mainWindowVisible);
-        QCOMPARE(box.text, message);
-        QCOMPARE(box.title, QStringLiteral("Quorvel"));
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(box.buttonCount, 1);
 
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.isVisible());
         QCOMPARE(panel(window, 0), QString());
         QCOMPARE(panel(window, 1), QString());
-        QCOMPARE(render(*window.TV), partialTree);
+        QCOMPARE(RenderTree(*window.TV), partialTree);
         QCOMPARE(window.RadioGroupSelect->ItemIndex(), 0);
         QVERIFY(window.btnSave->isEnabled());
         QVERIFY(driver.unexpected().isEmpty());
@@ -86,11 +81,11 @@ private slots:
         QCOMPARE(panel(window, 0), QString());
 
         QTemporaryDir dir;
-        const QString own = writeOutline(dir.filePath(QStringLiteral("own.txt")), {"One", "\tTwo"});
+        const QString own = WriteLines(dir.filePath(QStringLiteral("own.txt")), {"One", "\tTwo"}, Mark::ByteOrder);
         ModalDriver loading{chooseFile(own)};
         QTest::mouseClick(window.btnLoad, Qt::LeftButton);
         QVERIFY(loading.finished());
-        QCOMPARE(render(*window.TV), QStringLiteral("One(Two)"));
+        QCOMPARE(RenderTree(*window.TV), QStringLiteral("One(Two)"));
         QCOMPARE(panel(window, 0), QStringLiteral("own.txt"));
         QVERIFY(loading.unexpected().isEmpty());
     }

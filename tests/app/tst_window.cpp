@@ -41,7 +41,7 @@ class TestWindow : public QObject {
 
     QTemporaryDir dir_;
 
-    QString outline(const QString& name, const QStringList& lines) { return writeOutline(dir_.filePath(name), lines); }
+    QString outline(const QString& name, const QStringList& lines) { return WriteLines(dir_.filePath(name), lines, Mark::ByteOrder); }
 
 private slots:
     void initTestCase()
@@ -57,9 +57,9 @@ private slots:
         TFormSearchTreeview window;
         QVERIFY(driver.unexpected().isEmpty());
 
-        const QString shown = render(*window.TV);
+        const QString shown = RenderTree(*window.TV);
         QVERIFY(!shown.isEmpty());
-        QCOMPARE(shown, renderFile(sampleFile(palette)));
+        QCOMPARE(shown, RenderFile(sampleFile(palette)));
         QCOMPARE(panel(window, 0), palette);
         QCOMPARE(panel(window, 1), QString());
         QVERIFY(window.SearchBox->text().isEmpty());
@@ -73,12 +73,12 @@ private slots:
     void searchBoxIsBound()
     {
         TFormSearchTreeview window;
-        const QString whole = render(*window.TV);
+        const QString whole = RenderTree(*window.TV);
         QTest::keyClicks(window.SearchBox, QStringLiteral("zzqx-no-such-item"));
         QVERIFY(window.TV->SearchMode());
-        QCOMPARE(render(*window.TV), QString());
+        QCOMPARE(RenderTree(*window.TV), QString());
         window.SearchBox->clear();
-        QCOMPARE(render(*window.TV), whole);
+        QCOMPARE(RenderTree(*window.TV), whole);
     }
 
     void radioGroupSwitchesSamples()
@@ -89,13 +89,13 @@ private slots:
 
         QTest::mouseClick(window.RadioGroupSelect->Button(1), Qt::LeftButton);
         QCOMPARE(window.RadioGroupSelect->ItemIndex(), 1);
-        QCOMPARE(render(*window.TV), renderFile(sampleFile(multiLevels)));
+        QCOMPARE(RenderTree(*window.TV), RenderFile(sampleFile(multiLevels)));
         QCOMPARE(panel(window, 0), multiLevels);
         QCOMPARE(currentFile(window), sampleFile(multiLevels));
 
         QTest::mouseClick(window.RadioGroupSelect->Button(0), Qt::LeftButton);
         QCOMPARE(window.RadioGroupSelect->ItemIndex(), 0);
-        QCOMPARE(render(*window.TV), renderFile(sampleFile(palette)));
+        QCOMPARE(RenderTree(*window.TV), RenderFile(sampleFile(palette)));
         QCOMPARE(panel(window, 0), palette);
         QCOMPARE(currentFile(window), sampleFile(palette));
     }
@@ -119,12 +119,12 @@ private slots:
         // Another file in the tree shows whether a sample is loaded again.
         const QString own = outline(QStringLiteral("own.txt"), {"Own", "\tChild"});
         loadThroughDialog(window, own);
-        QCOMPARE(render(*window.TV), QStringLiteral("Own(Child)"));
+        QCOMPARE(RenderTree(*window.TV), QStringLiteral("Own(Child)"));
 
         QTest::mouseClick(window.RadioGroupSelect->Button(item), Qt::LeftButton);
         QVERIFY(window.RadioGroupSelect->Button(item)->isChecked());
         QCOMPARE(window.RadioGroupSelect->ItemIndex(), item);
-        QCOMPARE(render(*window.TV), QStringLiteral("Own(Child)"));
+        QCOMPARE(RenderTree(*window.TV), QStringLiteral("Own(Child)"));
         QCOMPARE(panel(window, 0), QStringLiteral("own.txt"));
         QCOMPARE(currentFile(window), own);
     }
@@ -138,7 +138,7 @@ private slots:
         QTest::keyClick(window.RadioGroupSelect->Button(0), Qt::Key_Right);
         QCOMPARE(window.RadioGroupSelect->ItemIndex(), 1);
         QCOMPARE(panel(window, 0), multiLevels);
-        QCOMPARE(render(*window.TV), renderFile(sampleFile(multiLevels)));
+        QCOMPARE(RenderTree(*window.TV), RenderFile(sampleFile(multiLevels)));
     }
 
     void loadThroughTheDialog()
@@ -151,7 +151,7 @@ private slots:
 
         QVERIFY(open.seen);
         QCOMPARE(open.dialog.data(), window.FileOpenDialog);
-        QCOMPARE(render(*window.TV), QStringLiteral("Alpha(Beta(Delta)),Gamma"));
+        QCOMPARE(RenderTree(*window.TV), QStringLiteral("Alpha(Beta(Delta)),Gamma"));
         QCOMPARE(panel(window, 0), QStringLiteral("loaded.txt"));
         QCOMPARE(panel(window, 1), QString());
         QCOMPARE(currentFile(window), own);
@@ -169,13 +169,13 @@ private slots:
     void loadCancelled()
     {
         TFormSearchTreeview window;
-        const QString before = render(*window.TV);
+        const QString before = RenderTree(*window.TV);
         DialogSeen open;
         ModalDriver driver{cancelDialog(&open)};
         QTest::mouseClick(window.btnLoad, Qt::LeftButton);
 
         QVERIFY(open.seen);
-        QCOMPARE(render(*window.TV), before);
+        QCOMPARE(RenderTree(*window.TV), before);
         QCOMPARE(panel(window, 0), palette);
         QCOMPARE(panel(window, 1), QString());
         QCOMPARE(currentFile(window), sampleFile(palette));
@@ -185,30 +185,25 @@ private slots:
     void loadMissingFile()
     {
         TFormSearchTreeview window;
-        const QString before = render(*window.TV);
+        const QString before = RenderTree(*window.TV);
         const QString missing = dir_.filePath(QStringLiteral("missing.txt"));
         BoxSeen box;
         ModalDriver driver{chooseFile(missing), confirmBox(&box)};
         QTest::mouseClick(window.btnLoad, Qt::LeftButton);
 
-        QVERIFY(box.seen);
-        QCOMPARE(box.text, QStringLiteral("Cannot open file \"") + missing + QStringLiteral("\". No such file or directory."));
-        QCOMPARE(box.title, QStringLiteral("Quorvel"));
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(box.buttonCount, 1);
+        QCOMPARE(describe(box), errorBox("Cannot open file \"" + missing + "\". No such file or directory."));
         QVERIFY(driver.unexpected().isEmpty());
 
         // The tree is untouched, panel 0 names the last file loaded, and the
         // failed file is the current one.
-        QCOMPARE(render(*window.TV), before);
+        QCOMPARE(RenderTree(*window.TV), before);
         QCOMPARE(panel(window, 0), palette);
         QCOMPARE(currentFile(window), missing);
 
         // The window goes on as usual.
         const QString own = outline(QStringLiteral("after.txt"), {"After"});
         loadThroughDialog(window, own);
-        QCOMPARE(render(*window.TV), QStringLiteral("After"));
+        QCOMPARE(RenderTree(*window.TV), QStringLiteral("After"));
         QCOMPARE(panel(window, 0), QStringLiteral("after.txt"));
     }
 
@@ -220,14 +215,11 @@ private slots:
         ModalDriver driver{chooseFile(bad), confirmBox(&box)};
         QTest::mouseClick(window.btnLoad, Qt::LeftButton);
 
-        QVERIFY(box.seen);
-        QCOMPARE(box.text, QStringLiteral("Invalid level (3) for item \"Deep\"")); // no full stop added
-        QCOMPARE(box.title, QStringLiteral("Quorvel"));
-        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(describe(box), errorBox(QStringLiteral("Invalid level (3) for item \"Deep\""))); // no full stop added
         QVERIFY(driver.unexpected().isEmpty());
 
         // What the rebuild built before the bad line stays.
-        QCOMPARE(render(*window.TV), QStringLiteral("Top(Middle)"));
+        QCOMPARE(RenderTree(*window.TV), QStringLiteral("Top(Middle)"));
         QCOMPARE(panel(window, 0), palette);
         QCOMPARE(currentFile(window), bad);
         QVERIFY(window.btnSave->isEnabled());
@@ -246,8 +238,8 @@ private slots:
         QCOMPARE(save.dialog.data(), window.FileSaveDialog);
         QCOMPARE(save.offered, sampleFile(palette)); // preset with the current file
         QVERIFY(QFile::exists(target));
-        QCOMPARE(renderFile(target), render(*window.TV));
-        QCOMPARE(renderFile(target), renderFile(sampleFile(palette)));
+        QCOMPARE(RenderFile(target), RenderTree(*window.TV));
+        QCOMPARE(RenderFile(target), RenderFile(sampleFile(palette)));
         // A save changes neither the current file nor the panels.
         QCOMPARE(panel(window, 0), palette);
         QCOMPARE(panel(window, 1), QString());
@@ -267,7 +259,7 @@ private slots:
         // A question would have been a modal box of its own.
         QVERIFY(driver.unexpected().isEmpty());
         QVERIFY(driver.finished());
-        QCOMPARE(renderFile(target), QStringLiteral("New(Content)"));
+        QCOMPARE(RenderFile(target), QStringLiteral("New(Content)"));
     }
 
     void saveCancelled()
@@ -293,15 +285,11 @@ private slots:
         ModalDriver driver{chooseFile(target), confirmBox(&box)};
         QTest::mouseClick(window.btnSave, Qt::LeftButton);
 
-        QVERIFY(box.seen);
-        QCOMPARE(box.text, QStringLiteral("Cannot create file \"") + target + QStringLiteral("\". No such file or directory."));
-        QCOMPARE(box.title, QStringLiteral("Quorvel"));
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.buttonCount, 1);
+        QCOMPARE(describe(box), errorBox("Cannot create file \"" + target + "\". No such file or directory."));
         QVERIFY(driver.unexpected().isEmpty());
         QVERIFY(!QFile::exists(target));
         // Nothing changed in the window.
-        QCOMPARE(render(*window.TV), renderFile(sampleFile(palette)));
+        QCOMPARE(RenderTree(*window.TV), RenderFile(sampleFile(palette)));
         QCOMPARE(panel(window, 0), palette);
         QCOMPARE(currentFile(window), sampleFile(palette));
     }
@@ -383,13 +371,13 @@ private slots:
 
         // The whole new outline, search mode left, the box keeps its text,
         // and the button waits for the next change of the search text.
-        QCOMPARE(render(*window.TV), QStringLiteral("Alpha(Beta,Gamma),Delta"));
+        QCOMPARE(RenderTree(*window.TV), QStringLiteral("Alpha(Beta,Gamma),Delta"));
         QCOMPARE(window.SearchBox->text(), QStringLiteral("be"));
         QVERIFY(!window.TV->SearchMode());
         QVERIFY(!window.btnSave->isEnabled());
 
         QTest::keyClick(window.SearchBox, Qt::Key_Backspace);
-        QCOMPARE(render(*window.TV), QStringLiteral("Alpha(Beta)"));
+        QCOMPARE(RenderTree(*window.TV), QStringLiteral("Alpha(Beta)"));
         QVERIFY(!window.btnSave->isEnabled());
         QTest::keyClick(window.SearchBox, Qt::Key_Backspace);
         QVERIFY(window.btnSave->isEnabled());

@@ -1,20 +1,20 @@
 #pragma once
 
-// Shared helpers for the outline core suites.
-//
-// Outline notation: lines separated by ';', each written as its number of
-// leading indentation units, ':', and the item text: "0:Colors;1:Red".
-// "0:" is an empty line, "1:" a tab and nothing else, "" no lines at all.
-//
-// Tree notation: the top-level nodes separated by ',', each followed by its
-// children in parentheses: "Colors(Red,Green),Fruits(Apple)". A node with an
-// empty text shows as nothing: "Tools,(Hammer)".
+// Helpers for the outline core suites, on top of the shared notation
+// (tests/support): the expanded state, the tree's own consistency, outcomes
+// of calls that may throw, folders, and child processes.
 
 #include <Zelm/OutlineCore/BuildTree.h>
 #include <Zelm/OutlineCore/Exceptions.h>
 #include <Zelm/OutlineCore/OutlineLines.h>
 #include <Zelm/OutlineCore/OutlineTree.h>
 #include <Zelm/OutlineCore/SplitLevel.h>
+
+#include "support/OutlineNotation.h"
+#include "support/SampleOutlines.h"
+#include "support/TestFiles.h"
+#include "support/Text.h"
+#include "support/TreeNotation.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -40,119 +40,10 @@
 
 namespace coretest {
 
-// ---------------------------------------------------------------------------
-// Strings
-
-/// UTF-16 units as a QString, unit for unit (unpaired surrogates kept).
-inline QString Q(std::u16string_view text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-/// A QString as UTF-16 units, unit for unit.
-inline std::u16string U(const QString& text)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                          static_cast<std::size_t>(text.size()));
-}
-
-/// UTF-16 units as little-endian bytes.
-inline QByteArray Le(std::u16string_view text)
-{
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(text.size() * 2));
-    for (const char16_t c : text) {
-        bytes.append(static_cast<char>(c & 0xFF));
-        bytes.append(static_cast<char>(c >> 8));
-    }
-    return bytes;
-}
-
-inline QByteArray Le(const QString& text) { return Le(std::u16string_view(U(text))); }
-
-/// Bytes from hex pairs; blanks between them are ignored.
-inline QByteArray Hex(const char* pairs) { return QByteArray::fromHex(QByteArray(pairs)); }
-
-inline std::string_view View(const QByteArray& bytes)
-{
-    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-// ---------------------------------------------------------------------------
-// Outlines
-
-/// The text an outline in notation stands for, each line ended by CR LF and
-/// indented with `indent`.
-inline std::u16string OutlineText(const QString& notation, char16_t indent = u'\t')
-{
-    std::u16string text;
-    if (notation.isEmpty())
-        return text;
-    const QStringList lines = notation.split(u';');
-    for (const QString& line : lines) {
-        const qsizetype colon = line.indexOf(u':');
-        bool ok = false;
-        const int level = colon > 0 ? line.left(colon).toInt(&ok) : -1;
-        if (!ok || level < 0)
-            qFatal("bad outline notation line \"%s\"", qPrintable(line));
-        text.append(static_cast<std::size_t>(level), indent);
-        text += U(line.mid(colon + 1));
-        text += u"\r\n";
-    }
-    return text;
-}
-
-/// A master line list from notation.
-inline zelm::OutlineLines ParseOutline(const QString& notation, char16_t indent = u'\t')
-{
-    return zelm::OutlineLines::FromText(OutlineText(notation, indent));
-}
-
-/// A line list rendered back to notation (level from the leading tabs/spaces).
-inline QString RenderOutline(const zelm::OutlineLines& lines)
-{
-    QStringList parts;
-    for (std::size_t i = 0; i < lines.Count(); ++i) {
-        const zelm::LevelAndText split = zelm::SplitLevel(lines.Line(i));
-        parts << QString::number(split.Level) + u':' + Q(split.Text);
-    }
-    return parts.join(u';');
-}
-
-/// Every line exactly as it is, indentation included.
-inline QStringList LinesOf(const zelm::OutlineLines& lines)
-{
-    QStringList out;
-    for (std::size_t i = 0; i < lines.Count(); ++i)
-        out << Q(lines.Line(i));
-    return out;
-}
+using namespace support;
 
 // ---------------------------------------------------------------------------
 // Trees
-
-inline void renderChildren(const zelm::OutlineTree& tree, zelm::NodeId parent, QString& out)
-{
-    for (std::size_t row = 0; row < tree.ChildCount(parent); ++row) {
-        if (row != 0)
-            out += u',';
-        const zelm::NodeId child = tree.Child(parent, row);
-        out += Q(tree.Text(child));
-        if (tree.HasChildren(child)) {
-            out += u'(';
-            renderChildren(tree, child, out);
-            out += u')';
-        }
-    }
-}
-
-/// The tree in tree notation.
-inline QString RenderTree(const zelm::OutlineTree& tree)
-{
-    QString out;
-    renderChildren(tree, zelm::NoNode, out);
-    return out;
-}
 
 /// "empty" for a tree without nodes, "all" or "none" when every node or no
 /// node is expanded, else "some:" and the expanded nodes' texts.
@@ -265,22 +156,6 @@ QString Outcome(F&& f)
 inline std::filesystem::path Path(const QString& name)
 {
     return std::filesystem::path(name.toStdString());
-}
-
-inline bool WriteBytes(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-        && file.flush();
-}
-
-/// The file's bytes, or "<unreadable>" when it cannot be opened.
-inline QByteArray ReadBytes(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<unreadable>");
-    return file.readAll();
 }
 
 /// Every name in a folder, hidden ones too, sorted.

@@ -16,12 +16,6 @@ using namespace std::literals;
 
 namespace {
 
-const QString outlineA = QStringLiteral(
-    "0:Colors;1:Red;1:Green;1:Blue;0:Fruits;1:Apple;1:Cherry;2:Red cherry;2:Black cherry;"
-    "0:Tools;1:Shredder;1:Saw");
-const QString treeA = QStringLiteral(
-    "Colors(Red,Green,Blue),Fruits(Apple,Cherry(Red cherry,Black cherry)),Tools(Shredder,Saw)");
-
 /// An OutlineTree that logs the calls that matter to a screen and can be
 /// told to fail on the n-th AddChild.
 class RecordingTree : public zelm::OutlineTree {
@@ -206,8 +200,7 @@ void TestBuildTree::build_data()
     QTest::newRow("A, one space") << outlineA << " " << "Fruits(Cherry(Red cherry,Black cherry))" << "" << "all";
     QTest::newRow("A, whole leaf text") << outlineA << "saw" << "Tools(Saw)" << "" << "all";
 
-    const QString home = QStringLiteral("0:Home;1:Room;2:Desk 1;2:Lamp;2:Shelf;3:Box 1;3:Box 2");
-    QTest::newRow("leaves at two depths") << home << "1" << "Home(Room(Desk 1,Shelf(Box 1)))" << "" << "all";
+    QTest::newRow("leaves at two depths") << outlineHome << "1" << "Home(Room(Desk 1,Shelf(Box 1)))" << "" << "all";
     QTest::newRow("top-level leaf") << "0:North;1:Lake;0:Coast" << "coast" << "Coast" << "" << "all";
     QTest::newRow("top-level leaves") << "0:Apple;0:Pear;0:Fig" << "p" << "Apple,Pear" << "" << "all";
     QTest::newRow("ancestors through deeper siblings")

@@ -38,7 +38,6 @@ private slots:
     void eightBitTextIsOneLine_data();
     void eightBitTextIsOneLine();
     void largeFile();
-    void fileWithoutSize();
 
     void openErrors_data();
     void openErrors();
@@ -174,52 +173,6 @@ void TestOutlineReader::largeFile()
     QVERIFY(WriteBytes(fileName, bytes));
     zelm::OutlineLines lines;
     zelm::ReadOutlineFile(Path(fileName), lines);
-    QCOMPARE(LinesOf(lines), expected);
-}
-
-// A pipe reports no size, so the reader must grow its buffer as data comes.
-void TestOutlineReader::fileWithoutSize()
-{
-    const QString fifo = dir_.filePath(QStringLiteral("pipe"));
-    QVERIFY2(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0, std::strerror(errno));
-
-    QStringList expected;
-    std::u16string text;
-    for (int i = 0; i < 30000; ++i) {
-        const QString line = QString(i % 3, u'\t') + QStringLiteral("node %1").arg(i);
-        expected << line;
-        text += U(line) + u"\r\n";
-    }
-    const QByteArray bytes = Hex("FF FE") + Le(std::u16string_view(text));
-    QVERIFY(bytes.size() > 4 * 65536);
-
-    std::fflush(stdout);
-    const pid_t writer = ::fork();
-    QVERIFY2(writer >= 0, std::strerror(errno));
-    if (writer == 0) {
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
-        const char* p = bytes.constData();
-        qsizetype left = bytes.size();
-        while (fd >= 0 && left > 0) {
-            const ssize_t put = ::write(fd, p, static_cast<std::size_t>(std::min<qsizetype>(left, 5000)));
-            if (put <= 0)
-                break;
-            p += put;
-            left -= put;
-        }
-        ::_exit(left == 0 ? 0 : 1);
-    }
-    zelm::OutlineLines lines;
-    const QString outcome = Outcome([&] { zelm::ReadOutlineFile(Path(fifo), lines); });
-    // Should the reader never have opened the pipe, this releases the writer
-    // (its writes then fail) instead of leaving the test waiting for it.
-    const int release = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
-    if (release >= 0)
-        ::close(release);
-    int status = 0;
-    ::waitpid(writer, &status, 0);
-    QCOMPARE(outcome, QStringLiteral("ok"));
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     QCOMPARE(LinesOf(lines), expected);
 }
 

@@ -2,6 +2,7 @@
 // real files, and the safe save that never destroys the file it replaces.
 
 #include "CoreTestSupport.h"
+#include "FileFaultSupport.h"
 
 #include <Zelm/OutlineCore/OutlineReader.h>
 #include <Zelm/OutlineCore/OutlineWriter.h>
@@ -12,7 +13,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -20,24 +20,6 @@ using namespace coretest;
 using namespace std::literals;
 
 namespace {
-
-const QString outlineA = QStringLiteral(
-    "0:Colors;1:Red;1:Green;1:Blue;0:Fruits;1:Apple;1:Cherry;2:Red cherry;2:Black cherry;"
-    "0:Tools;1:Shredder;1:Saw");
-
-/// The bytes an outline file in notation must have: tabs, CR LF, no mark.
-QByteArray FileBytes(const QString& notation) { return Le(std::u16string_view(OutlineText(notation))); }
-
-/// An outline of count lines with levels cycling 0..5, in notation.
-QString GeneratedOutline(int count)
-{
-    QStringList lines;
-    for (int i = 0; i < count; ++i)
-        lines << QStringLiteral("%1:line %2").arg(i % 6).arg(i);
-    return lines.join(u';');
-}
-
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 
 unsigned ModeOf(const QString& path)
 {
@@ -64,28 +46,6 @@ bool IsFifo(const QString& path)
     struct stat info {};
     return ::lstat(Native(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
 }
-
-QString CreateErrorFor(const QString& path, const QString& reason)
-{
-    return "EFCreateError: Cannot create file \"" + path + "\". " + reason;
-}
-
-QString WriteErrorFor(const QString& path, const QString& reason)
-{
-    return "EFWriteError: Cannot write file \"" + path + "\". " + reason;
-}
-
-/// Unmounts a folder when it goes out of scope.
-class MountGuard {
-public:
-    explicit MountGuard(QByteArray path) : path_(std::move(path)) {}
-    ~MountGuard() { ::umount2(path_.constData(), MNT_DETACH); }
-    MountGuard(const MountGuard&) = delete;
-    MountGuard& operator=(const MountGuard&) = delete;
-
-private:
-    QByteArray path_;
-};
 
 } // namespace
 
@@ -115,8 +75,6 @@ private slots:
     void missingFolder();
     void unprivileged_data();
     void unprivileged();
-    void sizeLimit();
-    void fullDisk();
 };
 
 void TestOutlineWriter::encode_data()
@@ -157,7 +115,7 @@ void TestOutlineWriter::encodeTreeMadeByHand()
     tree.AddChild(zelm::NoNode, u"S");
     tree.SetExpanded(empty, true);
     QCOMPARE(RenderTree(tree), QStringLiteral("R((x)),S"));
-    QCOMPARE(QByteArray::fromStdString(zelm::EncodeOutline(tree)), FileBytes(QStringLiteral("0:R;1:;2:x;0:S")));
+    QCOMPARE(QByteArray::fromStdString(zelm::EncodeOutline(tree)), OutlineBytes(QStringLiteral("0:R;1:;2:x;0:S")));
 }
 
 // Levels far beyond the writer's run of tabs are written in full.
@@ -170,7 +128,7 @@ void TestOutlineWriter::deepLevels()
     const QString notation = chain.join(u';');
     const BuiltOutline built(notation);
     QCOMPARE(built.tree.NodeCount(), std::size_t{153});
-    QCOMPARE(QByteArray::fromStdString(zelm::EncodeOutline(built.tree)), FileBytes(notation));
+    QCOMPARE(QByteArray::fromStdString(zelm::EncodeOutline(built.tree)), OutlineBytes(notation));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -207,7 +165,7 @@ void TestOutlineWriter::collapsedNodesAreWritten()
     QVERIFY(dir.isValid());
     const QString fileName = dir.filePath(QStringLiteral("a.txt"));
     zelm::WriteOutlineFile(Path(fileName), built.tree);
-    QCOMPARE(ReadBytes(fileName), FileBytes(outlineA));
+    QCOMPARE(ReadBytes(fileName), OutlineBytes(outlineA));
 }
 
 // Content larger than the writer's pieces lands whole, in order.
@@ -215,7 +173,7 @@ void TestOutlineWriter::largeTree()
 {
     const QString notation = GeneratedOutline(60000);
     const BuiltOutline built(notation);
-    const QByteArray expected = FileBytes(notation);
+    const QByteArray expected = OutlineBytes(notation);
     QVERIFY(expected.size() > 8 * 65536);
     QVERIFY(QByteArray::fromStdString(zelm::EncodeOutline(built.tree)) == expected);
 
@@ -265,7 +223,7 @@ void TestOutlineWriter::roundTrip()
         const BuiltOutline built(std::move(lines));
         zelm::WriteOutlineFile(Path(first), built.tree);
     }
-    QCOMPARE(ReadBytes(first), FileBytes(normalised));
+    QCOMPARE(ReadBytes(first), OutlineBytes(normalised));
     {
         zelm::OutlineLines lines;
         zelm::ReadOutlineFile(Path(first), lines);
@@ -283,7 +241,7 @@ void TestOutlineWriter::newFile()
     const QString fileName = dir.filePath(QStringLiteral("new.txt"));
     const BuiltOutline built(outlineA);
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); }), QStringLiteral("ok"));
-    QCOMPARE(ReadBytes(fileName), FileBytes(outlineA));
+    QCOMPARE(ReadBytes(fileName), OutlineBytes(outlineA));
     QCOMPARE(Entries(dir.path()), QStringList{"new.txt"});
 }
 
@@ -295,7 +253,7 @@ void TestOutlineWriter::emptyTree()
     const zelm::OutlineTree empty;
     const QString created = dir.filePath(QStringLiteral("created.txt"));
     const QString emptied = dir.filePath(QStringLiteral("emptied.txt"));
-    QVERIFY(WriteBytes(emptied, FileBytes(outlineA)));
+    QVERIFY(WriteBytes(emptied, OutlineBytes(outlineA)));
 
     zelm::WriteOutlineFile(Path(created), empty);
     zelm::WriteOutlineFile(Path(emptied), empty);
@@ -320,12 +278,12 @@ void TestOutlineWriter::replaceKeepsMode()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString fileName = dir.filePath(QStringLiteral("keep.txt"));
-    QVERIFY(WriteBytes(fileName, FileBytes(QStringLiteral("0:old;1:content"))));
+    QVERIFY(WriteBytes(fileName, OutlineBytes(QStringLiteral("0:old;1:content"))));
     QVERIFY(::chmod(Native(fileName).constData(), mode) == 0);
 
     const BuiltOutline built(outlineA);
     zelm::WriteOutlineFile(Path(fileName), built.tree);
-    QCOMPARE(ReadBytes(fileName), FileBytes(outlineA));
+    QCOMPARE(ReadBytes(fileName), OutlineBytes(outlineA));
     QCOMPARE(QString::number(ModeOf(fileName), 8), QString::number(mode, 8));
     QCOMPARE(Entries(dir.path()), QStringList{"keep.txt"});
 }
@@ -342,7 +300,7 @@ void TestOutlineWriter::relativeName()
 
     const BuiltOutline built(QStringLiteral("0:A;1:b"));
     zelm::WriteOutlineFile("rel.txt", built.tree);
-    QCOMPARE(ReadBytes(here + "/rel.txt"), FileBytes(QStringLiteral("0:A;1:b")));
+    QCOMPARE(ReadBytes(here + "/rel.txt"), OutlineBytes(QStringLiteral("0:A;1:b")));
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile("gone/rel.txt", built.tree); }),
              CreateErrorFor(here + "/gone/rel.txt", QStringLiteral("No such file or directory")));
     QCOMPARE(Entries(here), QStringList{"rel.txt"});
@@ -377,7 +335,7 @@ void TestOutlineWriter::symlink()
     link.replace(u'@', root);
     const QString targetPath = root + u'/' + target;
     if (targetExists) {
-        QVERIFY(WriteBytes(targetPath, FileBytes(QStringLiteral("0:old"))));
+        QVERIFY(WriteBytes(targetPath, OutlineBytes(QStringLiteral("0:old"))));
         QVERIFY(::chmod(Native(targetPath).constData(), 0640) == 0);
     }
     QVERIFY(::symlink(Native(link).constData(), Native(root + "/link.txt").constData()) == 0);
@@ -391,7 +349,7 @@ void TestOutlineWriter::symlink()
 
     QVERIFY(IsSymlink(root + "/link.txt"));
     QCOMPARE(LinkText(root + "/link.txt"), link);
-    QCOMPARE(ReadBytes(targetPath), FileBytes(outlineA));
+    QCOMPARE(ReadBytes(targetPath), OutlineBytes(outlineA));
     QVERIFY(!IsSymlink(targetPath));
     if (targetExists)
         QCOMPARE(QString::number(ModeOf(targetPath), 8), QStringLiteral("640"));
@@ -451,22 +409,21 @@ void TestOutlineWriter::missingFolder()
     QCOMPARE(Entries(dir.path()), QStringList{});
 }
 
-// As a user without extra rights: a folder that cannot take a new file and
-// a file that may not be written are refused; the old file stays.
+// As a user without extra rights, what a plain truncating write allows is
+// allowed and what it refuses is refused: a writable file in a read-only
+// folder, or another user's writable file in a sticky folder, is written in
+// place (same file, same owner); a read-only file is refused and kept.
 void TestOutlineWriter::unprivileged_data()
 {
     QTest::addColumn<unsigned>("folderMode");
     QTest::addColumn<unsigned>("fileMode");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason"); // empty: the save succeeds
     QTest::addColumn<bool>("otherOwner"); // the old file must belong to another user
 
-    QTest::newRow("read-only folder") << 0555u << 0666u << "Permission denied" << false;
+    QTest::newRow("read-only folder") << 0555u << 0666u << "" << false;
     QTest::newRow("read-only file") << 0777u << 0444u << "Permission denied" << false;
     QTest::newRow("read-only file in read-only folder") << 0555u << 0444u << "Permission denied" << false;
-    // Everything up to the final rename succeeds: the new content is complete
-    // beside the target, and the sticky folder then refuses to replace a file
-    // of another user. The new content must go away again.
-    QTest::newRow("another user's file in a sticky folder") << 01777u << 0666u << "Operation not permitted" << true;
+    QTest::newRow("another user's file in a sticky folder") << 01777u << 0666u << "" << true;
 }
 
 void TestOutlineWriter::unprivileged()
@@ -481,10 +438,12 @@ void TestOutlineWriter::unprivileged()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString fileName = dir.filePath(QStringLiteral("old.txt"));
-    const QByteArray oldBytes = FileBytes(QStringLiteral("0:old;1:bytes"));
+    const QByteArray oldBytes = OutlineBytes(QStringLiteral("0:old;1:bytes"));
     QVERIFY(WriteBytes(fileName, oldBytes));
     QVERIFY(::chmod(Native(fileName).constData(), fileMode) == 0);
     QVERIFY(::chmod(Native(dir.path()).constData(), folderMode) == 0);
+    struct stat before {};
+    QVERIFY(::stat(Native(fileName).constData(), &before) == 0);
 
     const BuiltOutline built(outlineA);
     const ChildRun run = RunUnprivileged(
@@ -493,79 +452,14 @@ void TestOutlineWriter::unprivileged()
     if (!run.skipReason.isEmpty())
         QSKIP(qPrintable(run.skipReason));
 
-    QCOMPARE(run.result, CreateErrorFor(fileName, reason));
-    QCOMPARE(ReadBytes(fileName), oldBytes);
+    struct stat after {};
+    QVERIFY(::stat(Native(fileName).constData(), &after) == 0);
+    QCOMPARE(run.result, reason.isEmpty() ? QStringLiteral("ok") : CreateErrorFor(fileName, reason));
+    QCOMPARE(ReadBytes(fileName), reason.isEmpty() ? OutlineBytes(outlineA) : oldBytes);
     QCOMPARE(QString::number(ModeOf(fileName), 8), QString::number(fileMode, 8));
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(Entries(dir.path()), QStringList{"old.txt"});
-}
-
-// A file-size limit stops the write part way: the old file stays as it was
-// and the partial new content is removed.
-void TestOutlineWriter::sizeLimit()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString fileName = dir.filePath(QStringLiteral("old.txt"));
-    const QByteArray oldBytes = FileBytes(QStringLiteral("0:small"));
-    QVERIFY(WriteBytes(fileName, oldBytes));
-    const BuiltOutline built(GeneratedOutline(2000));
-    QVERIFY(zelm::EncodeOutline(built.tree).size() > 4 * 4096);
-
-    const ChildRun run = RunInChild(Identity::Same, [&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return QStringLiteral("getrlimit failed");
-        limit.rlim_cur = 4096;
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return QStringLiteral("setrlimit failed");
-        return Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); });
-    });
-    if (!run.skipReason.isEmpty())
-        QSKIP(qPrintable(run.skipReason));
-
-    QCOMPARE(run.result, WriteErrorFor(fileName, QStringLiteral("File too large")));
-    QCOMPARE(ReadBytes(fileName), oldBytes);
-    QCOMPARE(Entries(dir.path()), QStringList{"old.txt"});
-}
-
-// A full disk: a small tmpfs filled to the last byte.
-void TestOutlineWriter::fullDisk()
-{
-    if (::geteuid() != 0)
-        QSKIP("mounting a small tmpfs needs root");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString mountPoint = dir.filePath(QStringLiteral("small"));
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("small")));
-    if (::mount("tmpfs", Native(mountPoint).constData(), "tmpfs", 0, "size=64k") != 0) {
-        QSKIP(qPrintable(QStringLiteral("mount -t tmpfs -o size=64k failed: ")
-                         + QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    const MountGuard unmount(Native(mountPoint));
-
-    const QString fileName = mountPoint + QStringLiteral("/old.txt");
-    const QByteArray oldBytes = FileBytes(QStringLiteral("0:old;1:bytes"));
-    QVERIFY(WriteBytes(fileName, oldBytes));
-
-    const int filler = ::open(Native(mountPoint + "/filler").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    QVERIFY2(filler >= 0, std::strerror(errno));
-    const QByteArray chunk(4096, 'f');
-    int lastError = 0;
-    for (int i = 0; i < 1000; ++i) {
-        if (::write(filler, chunk.constData(), static_cast<std::size_t>(chunk.size())) < 0) {
-            lastError = errno;
-            break;
-        }
-    }
-    ::close(filler);
-    QCOMPARE(lastError, ENOSPC);
-
-    const BuiltOutline built(GeneratedOutline(500));
-    QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); }),
-             WriteErrorFor(fileName, QStringLiteral("No space left on device")));
-    QCOMPARE(ReadBytes(fileName), oldBytes);
-    QCOMPARE(Entries(mountPoint), (QStringList{"filler", "old.txt"}));
 }
 
 QTEST_APPLESS_MAIN(TestOutlineWriter)

@@ -15,15 +15,15 @@ private slots:
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
         QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        tree.LoadFromFile(writeOutline(dir, "a.txt", "0:Colors;1:Red;1:Green;0:Fruits;1:Cherry;2:Red cherry;0:Tools"));
+        tree.LoadFromFile(WriteOutline(dir, "a.txt", "0:Colors;1:Red;1:Green;0:Fruits;1:Cherry;2:Red cherry;0:Tools"));
         tree.BuildTree("red");
         tree.BuildTree("zzz");
         tree.BuildTree(QString());
-        tree.LoadFromFile(writeOutline(dir, "b.txt", "0:One"));
+        tree.LoadFromFile(WriteOutline(dir, "b.txt", "0:One"));
         QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError,
-                                 tree.LoadFromFile(writeOutline(dir, "c.txt", "0:Root;1:Kid;3:Deep")));
-        QCOMPARE(render(tree), "Root(Kid)");
-        findNode(tree, "Root").Expand();
+                                 tree.LoadFromFile(WriteOutline(dir, "c.txt", "0:Root;1:Kid;3:Deep")));
+        QCOMPARE(RenderTree(tree), "Root(Kid)");
+        FindNode(tree, "Root").Expand();
         QCOMPARE(rows(tree), QStringList({"Root", "Kid"}));
     }
 
@@ -32,7 +32,7 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("searchMode");
-        QTest::newRow("no filter: collapsed") << "" << "Colors(Red,Green,Blue),Fruits(Apple,Cherry(Red cherry,Black cherry)),Tools(Shredder,Saw)" << false;
+        QTest::newRow("no filter: collapsed") << "" << treeA << false;
         QTest::newRow("RED") << "RED" << "Colors+(Red),Fruits+(Cherry+(Red cherry)),Tools+(Shredder)" << true;
         QTest::newRow("cherry") << "cherry" << "Fruits+(Cherry+(Red cherry,Black cherry))" << true;
         QTest::newRow("parent text only") << "tool" << "" << true;
@@ -45,10 +45,9 @@ private slots:
         QFETCH(bool, searchMode);
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
-        tree.LoadFromFile(writeOutline(dir, "a.txt",
-            "0:Colors;1:Red;1:Green;1:Blue;0:Fruits;1:Apple;1:Cherry;2:Red cherry;2:Black cherry;0:Tools;1:Shredder;1:Saw"));
+        tree.LoadFromFile(WriteOutline(dir, "a.txt", outlineA));
         tree.BuildTree(filter);
-        QCOMPARE(render(tree, true), shown);
+        QCOMPARE(RenderTree(tree, Marks::Expanded), shown);
         QCOMPARE(tree.SearchMode(), searchMode);
     }
 
@@ -57,24 +56,27 @@ private slots:
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
         QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        tree.LoadFromFile(writeOutline(dir, "a.txt", "0:A;1:B;2:C;1:D;0:E;1:F"));
+        tree.LoadFromFile(WriteOutline(dir, "a.txt", "0:A;1:B;2:C;1:D;0:E;1:F"));
         QCOMPARE(rows(tree), QStringList({"A", "E"}));
-        findNode(tree, "B").Expand(); // below a collapsed node: no row changes
+        FindNode(tree, "B").Expand(); // below a collapsed node: no row changes
         QCOMPARE(rows(tree), QStringList({"A", "E"}));
-        findNode(tree, "A").Expand(); // B keeps its own expanded state
+        FindNode(tree, "A").Expand(); // B keeps its own expanded state
         QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D", "E"}));
-        findNode(tree, "E").Expand();
+        FindNode(tree, "E").Expand();
         QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D", "E", "F"}));
-        findNode(tree, "A").Collapse();
+        FindNode(tree, "A").Collapse();
         QCOMPARE(rows(tree), QStringList({"A", "E", "F"}));
-        QVERIFY(findNode(tree, "B").Expanded());
+        QVERIFY(FindNode(tree, "B").Expanded());
         tree.FullExpand();
         QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D", "E", "F"}));
-        QCOMPARE(render(tree, true), "A+(B+(C),D),E+(F)");
+        QCOMPARE(RenderTree(tree, Marks::Expanded), "A+(B+(C),D),E+(F)");
 
-        // Every row is a leaf of the flat model; the tree lives in the nodes.
+        // No row has model children; the tree lives in the nodes. Only a
+        // leaf is flagged as never having any (QTreeView's expand() refuses
+        // an item so flagged).
         const QModelIndex b = find(tree, "B");
-        QVERIFY(tree.model()->flags(b).testFlag(Qt::ItemNeverHasChildren));
+        QVERIFY(!tree.model()->flags(b).testFlag(Qt::ItemNeverHasChildren));
+        QVERIFY(tree.model()->flags(find(tree, "C")).testFlag(Qt::ItemNeverHasChildren));
         QVERIFY(!tree.model()->flags(b).testFlag(Qt::ItemIsEditable));
         QCOMPARE(tree.model()->rowCount(b), 0);
         QVERIFY(tree.isHeaderHidden());
@@ -102,8 +104,8 @@ private slots:
     {
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
-        tree.LoadFromFile(writeOutline(dir, "a.txt", "0:A;1:B;2:C;0:D"));
-        const TTreeNode c = findNode(tree, "C");
+        tree.LoadFromFile(WriteOutline(dir, "a.txt", "0:A;1:B;2:C;0:D"));
+        const TTreeNode c = FindNode(tree, "C");
         QVERIFY(!c.Index().isValid());
         c.Select();
         QVERIFY(c.Selected());
@@ -114,8 +116,8 @@ private slots:
     {
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
-        tree.LoadFromFile(writeOutline(dir, "a.txt", "0:Top;1:Middle;2:Bottom"));
-        const TTreeNode bottom = findNode(tree, "Bottom");
+        tree.LoadFromFile(WriteOutline(dir, "a.txt", "0:Top;1:Middle;2:Bottom"));
+        const TTreeNode bottom = FindNode(tree, "Bottom");
         QCOMPARE(bottom.Text(), "Bottom");
         QCOMPARE(bottom.Level(), 2);
         QVERIFY(!bottom.HasChildren());

@@ -17,7 +17,7 @@ public:
     PressFixture()
         : TreeWindow("0:Parent;1:Leaf one;1:Leaf two;0:Closed;1:Hidden;2:Below hidden;0:Lone leaf", {300, 300})
     {
-        findNode(*tree, "Parent").Expand();
+        FindNode(*tree, "Parent").Expand();
         tree->SetOnLeafNodeChecked([this](QObject* sender, const TTreeNode& node) {
             QCOMPARE(sender, tree);
             // The handler sees the leaf already selected and the selection shown.
@@ -98,7 +98,7 @@ private slots:
         f.press(at);
         QCOMPARE(f.selection(), selection);
         QCOMPARE(f.checked, checked);
-        QCOMPARE(render(*f.tree, true), shown);
+        QCOMPARE(RenderTree(*f.tree, Marks::Expanded), shown);
         QCOMPARE(f.tree->HideSelection(), checked.isEmpty());
         QVERIFY(f.edit->hasFocus()); // a press never takes the focus
         QCOMPARE(f.clicked->count(), 0);
@@ -108,11 +108,11 @@ private slots:
     void expandingKeepsEachChildsOwnState()
     {
         PressFixture f;
-        findNode(*f.tree, "Hidden").Expand(); // expanded below a collapsed node
+        FindNode(*f.tree, "Hidden").Expand(); // expanded below a collapsed node
         f.press(f.tree->ButtonRect(f.index("Closed")).center());
-        QCOMPARE(render(*f.tree, true), "Parent+(Leaf one,Leaf two),Closed+(Hidden+(Below hidden)),Lone leaf");
+        QCOMPARE(RenderTree(*f.tree, Marks::Expanded), "Parent+(Leaf one,Leaf two),Closed+(Hidden+(Below hidden)),Lone leaf");
         f.press(f.tree->ButtonRect(f.index("Closed")).center());
-        QCOMPARE(render(*f.tree, true), "Parent+(Leaf one,Leaf two),Closed(Hidden+(Below hidden)),Lone leaf");
+        QCOMPARE(RenderTree(*f.tree, Marks::Expanded), "Parent+(Leaf one,Leaf two),Closed(Hidden+(Below hidden)),Lone leaf");
     }
 
     void pressingTheSelectedLeafReportsItAgain()
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(f.tree->HideSelection());
         f.press(f.tree->LabelRect(f.index("Leaf one")).center());
         QVERIFY(!f.tree->HideSelection());
-        f.tree->LoadFromFile(writeOutline(f.dir, "b.txt", "0:Other"));
+        f.tree->LoadFromFile(WriteOutline(f.dir, "b.txt", "0:Other"));
         f.tree->BuildTree("oth");
         QVERIFY(!f.tree->HideSelection());
     }

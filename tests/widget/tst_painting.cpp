@@ -13,7 +13,7 @@ namespace {
 struct PaintFixture : TreeWindow {
     PaintFixture() : TreeWindow("0:Parent;1:Leaf with a long label;0:Other", {320, 240})
     {
-        findNode(*tree, "Parent").Expand();
+        FindNode(*tree, "Parent").Expand();
         Show();
     }
 

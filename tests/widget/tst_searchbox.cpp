@@ -11,21 +11,16 @@ using namespace fixture;
 
 namespace {
 
-const char* const outlineA =
-    "0:Colors;1:Red;1:Green;1:Blue;0:Fruits;1:Apple;1:Cherry;2:Red cherry;2:Black cherry;0:Tools;1:Shredder;1:Saw";
-
 /// A tree with outline A loaded that records its search-mode events.
-struct RecordingTree {
-    explicit RecordingTree(const QTemporaryDir& dir)
+struct RecordingTree : LoadedTree {
+    RecordingTree() : LoadedTree(outlineA)
     {
-        tree.LoadFromFile(writeOutline(dir, "a.txt", outlineA));
         tree.SetOnSearchModeChanged([this](QObject* sender, bool mode) {
             QCOMPARE(sender, &tree);
             // The handler runs after the rebuild: it sees the new tree.
-            events << QStringLiteral("%1:%2").arg(mode).arg(render(tree));
+            events << QStringLiteral("%1:%2").arg(mode).arg(RenderTree(tree));
         });
     }
-    TZelmSearchTreeview tree;
     QStringList events;
 };
 
@@ -37,8 +32,7 @@ class SearchBoxTest : public QObject {
 private slots:
     void typingTwoLettersThenErasingThem()
     {
-        QTemporaryDir dir;
-        RecordingTree recording(dir);
+        RecordingTree recording;
         QLineEdit edit;
         recording.tree.SetSearchBox(&edit);
         QCOMPARE(recording.tree.SearchBox(), &edit);
@@ -50,29 +44,27 @@ private slots:
             "1:Colors(Red,Green),Fruits(Cherry(Red cherry,Black cherry)),Tools(Shredder)",
             "1:Colors(Red,Green),Fruits(Cherry(Red cherry)),Tools(Shredder)",
             "1:Colors(Red,Green),Fruits(Cherry(Red cherry,Black cherry)),Tools(Shredder)",
-            "0:Colors(Red,Green,Blue),Fruits(Apple,Cherry(Red cherry,Black cherry)),Tools(Shredder,Saw)",
+            "0:" + treeA,
         }));
         QVERIFY(!recording.tree.SearchMode());
-        QVERIFY(!findNode(recording.tree, "Colors").Expanded());
+        QVERIFY(!FindNode(recording.tree, "Colors").Expanded());
     }
 
     void bindingRunsNoRebuildUntilTheTextChanges()
     {
-        QTemporaryDir dir;
-        RecordingTree recording(dir);
+        RecordingTree recording;
         QLineEdit edit("cherry");
         recording.tree.SetSearchBox(&edit);
         QVERIFY(recording.events.isEmpty());
         QVERIFY(!recording.tree.SearchMode());
-        QCOMPARE(render(recording.tree), "Colors(Red,Green,Blue),Fruits(Apple,Cherry(Red cherry,Black cherry)),Tools(Shredder,Saw)");
+        QCOMPARE(RenderTree(recording.tree), treeA);
         edit.setText("saw");
         QCOMPARE(recording.events, QStringList({"1:Tools(Saw)"}));
     }
 
     void nullSearchBoxKeepsTheBinding()
     {
-        QTemporaryDir dir;
-        RecordingTree recording(dir);
+        RecordingTree recording;
         QLineEdit edit;
         recording.tree.SetSearchBox(&edit);
         recording.tree.SetSearchBox(nullptr);
@@ -83,9 +75,8 @@ private slots:
 
     void anEditFollowsOnlyTheTreeThatBoundItLast()
     {
-        QTemporaryDir dir;
-        RecordingTree first(dir);
-        RecordingTree second(dir);
+        RecordingTree first;
+        RecordingTree second;
         QLineEdit edit;
         first.tree.SetSearchBox(&edit);
         second.tree.SetSearchBox(&edit);
@@ -97,8 +88,7 @@ private slots:
 
     void rebindingReleasesThePreviousEdit()
     {
-        QTemporaryDir dir;
-        RecordingTree recording(dir);
+        RecordingTree recording;
         QLineEdit oldEdit;
         QLineEdit newEdit;
         recording.tree.SetSearchBox(&oldEdit);
@@ -111,8 +101,7 @@ private slots:
 
     void theEditsOwnReceiversKeepWorking()
     {
-        QTemporaryDir dir;
-        RecordingTree recording(dir);
+        RecordingTree recording;
         QLineEdit edit;
         edit.setClearButtonEnabled(true);
         int ownReceiverCalls = 0;
@@ -131,7 +120,7 @@ private slots:
         QTest::mouseClick(clear, Qt::LeftButton);
         QCOMPARE(edit.text(), QString());
         QCOMPARE(ownReceiverCalls, 4);
-        QCOMPARE(recording.events.last(), "0:Colors(Red,Green,Blue),Fruits(Apple,Cherry(Red cherry,Black cherry)),Tools(Shredder,Saw)");
+        QCOMPARE(recording.events.last(), "0:" + treeA);
     }
 
     void editOutlivingTheTree()
@@ -165,7 +154,7 @@ private slots:
         TZelmSearchTreeview tree;
         QStringList events;
         tree.SetOnSearchModeChanged([&](QObject*, bool mode) { events << QString::number(mode); });
-        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError, tree.LoadFromFile(writeOutline(dir, "bad.txt", "0:Root;2:Deep;0:Other")));
+        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError, tree.LoadFromFile(WriteOutline(dir, "bad.txt", "0:Root;2:Deep;0:Other")));
         QLineEdit edit;
         tree.SetSearchBox(&edit);
 
@@ -184,18 +173,18 @@ private slots:
         QVERIFY(events.isEmpty());
         QVERIFY(tree.SearchMode());
         QCOMPARE(edit.text(), "d");
-        QCOMPARE(render(tree, true), "Root");
+        QCOMPARE(RenderTree(tree, Marks::Expanded), "Root");
 
         edit.setText("xyz"); // the next change rebuilds again, and now succeeds
         QCOMPARE(events, QStringList({"1"}));
-        QCOMPARE(render(tree), "Root");
+        QCOMPARE(RenderTree(tree), "Root");
     }
 
     void withoutADispatcherTheErrorGoesOnToTheCaller()
     {
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
-        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError, tree.LoadFromFile(writeOutline(dir, "bad.txt", "0:Root;2:Deep")));
+        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError, tree.LoadFromFile(WriteOutline(dir, "bad.txt", "0:Root;2:Deep")));
         QLineEdit edit;
         tree.SetSearchBox(&edit);
         // Straight from the handler, not through the edit's signal, so that
@@ -210,18 +199,17 @@ private slots:
 
     void loadingLeavesSearchModeWithoutAnEvent()
     {
-        QTemporaryDir dir;
-        RecordingTree recording(dir);
+        RecordingTree recording;
         QLineEdit edit;
         recording.tree.SetSearchBox(&edit);
         edit.setText("saw");
         recording.events.clear();
 
-        recording.tree.LoadFromFile(writeOutline(dir, "b.txt", "0:Saws;1:Hand saw;1:Jigsaw;0:Drills"));
+        recording.tree.LoadFromFile(WriteOutline(recording.dir, "b.txt", "0:Saws;1:Hand saw;1:Jigsaw;0:Drills"));
         QVERIFY(!recording.tree.SearchMode());
         QVERIFY(recording.events.isEmpty());
         QCOMPARE(edit.text(), "saw");
-        QCOMPARE(render(recording.tree), "Saws(Hand saw,Jigsaw),Drills");
+        QCOMPARE(RenderTree(recording.tree), "Saws(Hand saw,Jigsaw),Drills");
 
         edit.setText("jig");
         QCOMPARE(recording.events, QStringList({"1:Saws(Jigsaw)"}));

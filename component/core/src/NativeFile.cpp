@@ -3,35 +3,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
-#include <sys/stat.h>
-
-#ifdef _WIN32
-#include <io.h>
-#define ZELM_OPEN ::_wopen
-#define ZELM_READ ::_read
-#define ZELM_WRITE ::_write
-#define ZELM_CLOSE ::_close
-#define ZELM_FSTAT ::_fstat64
-using ZelmStat = struct ::_stat64;
-#else
 #include <unistd.h>
-#define ZELM_OPEN ::open
-#define ZELM_READ ::read
-#define ZELM_WRITE ::write
-#define ZELM_CLOSE ::close
-#define ZELM_FSTAT ::fstat
-using ZelmStat = struct ::stat;
-#endif
 
 #ifdef __linux__
 #include <sys/mman.h>
-#endif
-
-#ifndef O_CLOEXEC
-#define O_CLOEXEC 0
-#endif
-#ifndef O_BINARY
-#define O_BINARY 0
 #endif
 
 namespace zelm {
@@ -51,34 +26,18 @@ NativeFile::~NativeFile()
     Close();
 }
 
-NativeFile NativeFile::OpenForReading(const std::filesystem::path& path)
+NativeFile NativeFile::Open(const std::filesystem::path& path, int flags, unsigned mode)
 {
-    return NativeFile(ZELM_OPEN(path.c_str(), O_RDONLY | O_BINARY | O_CLOEXEC));
+    for (;;) {
+        const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, static_cast<mode_t>(mode));
+        if (fd >= 0 || errno != EINTR)
+            return NativeFile(fd);
+    }
 }
 
-NativeFile NativeFile::OpenForWriting(const std::filesystem::path& path)
+bool NativeFile::Stat(struct ::stat& info) const noexcept
 {
-    return NativeFile(ZELM_OPEN(path.c_str(), O_WRONLY | O_BINARY | O_CLOEXEC));
-}
-
-NativeFile NativeFile::CreateNew(const std::filesystem::path& path, unsigned mode)
-{
-    return NativeFile(ZELM_OPEN(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_CLOEXEC,
-                                static_cast<int>(mode)));
-}
-
-bool NativeFile::IsDirectory() const noexcept
-{
-    ZelmStat info{};
-    return ZELM_FSTAT(fd_, &info) == 0 && (info.st_mode & S_IFMT) == S_IFDIR;
-}
-
-std::size_t NativeFile::RegularFileSize() const noexcept
-{
-    ZelmStat info{};
-    if (ZELM_FSTAT(fd_, &info) != 0 || (info.st_mode & S_IFMT) != S_IFREG)
-        return 0;
-    return static_cast<std::size_t>(info.st_size);
+    return ::fstat(fd_, &info) == 0;
 }
 
 void NativeFile::AdviseHugePages(void* buffer, std::size_t size) noexcept
@@ -107,7 +66,7 @@ long long NativeFile::Read(void* buffer, std::size_t size) noexcept
     // Large reads are split: some systems cap one read at about 2 GiB.
     constexpr std::size_t maxChunk = std::size_t{1} << 30;
     for (;;) {
-        const auto got = ZELM_READ(fd_, buffer, static_cast<unsigned>(size < maxChunk ? size : maxChunk));
+        const ssize_t got = ::read(fd_, buffer, size < maxChunk ? size : maxChunk);
         if (got >= 0 || errno != EINTR)
             return got;
     }
@@ -118,7 +77,7 @@ bool NativeFile::WriteAll(const void* data, std::size_t size) noexcept
     constexpr std::size_t maxChunk = std::size_t{1} << 30;
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        const auto put = ZELM_WRITE(fd_, p, static_cast<unsigned>(size < maxChunk ? size : maxChunk));
+        const ssize_t put = ::write(fd_, p, size < maxChunk ? size : maxChunk);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -134,23 +93,19 @@ bool NativeFile::WriteAll(const void* data, std::size_t size) noexcept
     return true;
 }
 
-bool NativeFile::SetMode(unsigned mode) noexcept
+bool NativeFile::Truncate(unsigned long long length) noexcept
 {
-#ifdef _WIN32
-    (void)mode;
-    return true;
-#else
-    return ::fchmod(fd_, static_cast<mode_t>(mode)) == 0;
-#endif
+    for (;;) {
+        if (::ftruncate(fd_, static_cast<off_t>(length)) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
 }
 
 bool NativeFile::Sync() noexcept
 {
-#ifdef _WIN32
-    return ::_commit(fd_) == 0;
-#else
     return ::fsync(fd_) == 0;
-#endif
 }
 
 bool NativeFile::Close() noexcept
@@ -159,7 +114,7 @@ bool NativeFile::Close() noexcept
         return true;
     const int fd = fd_;
     fd_ = -1;
-    return ZELM_CLOSE(fd) == 0;
+    return ::close(fd) == 0;
 }
 
 } // namespace zelm

@@ -1,15 +1,20 @@
 #include <Zelm/OutlineCore/OutlineWriter.h>
 
 #include <Zelm/OutlineCore/Exceptions.h>
+#include "FileAttributes.h"
+#include "FileSizeSignalGuard.h"
 #include "NativeFile.h"
+#include "TemporaryFile.h"
 #include "TextConversion.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <random>
-#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zelm {
 
@@ -18,7 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t flushThreshold = std::size_t{1} << 16;
-constexpr int maxSymlinkHops = 40;
 
 /// Appends code units to a byte buffer, low byte first.
 void appendUnits(std::string& bytes, const char16_t* units, std::size_t count)
@@ -64,54 +68,147 @@ void encodeInPieces(const OutlineTree& tree, Sink&& sink)
         sink(bytes);
 }
 
-std::u16string fullPath(const fs::path& fileName)
+/// The length of the file EncodeOutline forms, without forming it.
+unsigned long long encodedLength(const OutlineTree& tree)
 {
-    std::error_code ignored;
-    const fs::path absolute = fs::absolute(fileName, ignored);
-    return PathToUtf16(absolute.empty() ? fileName : absolute);
+    unsigned long long units = 0;
+    tree.ForEachPreOrder([&](NodeId node, std::size_t level) { units += level + tree.Text(node).size() + 2; });
+    return units * 2;
 }
 
-[[noreturn]] void throwCreateError(const fs::path& fileName, std::u16string reason)
+[[noreturn]] void throwCreateError(const fs::path& fileName, std::u16string_view reason)
 {
-    throw EFCreateError(FormatMessage(u"Cannot create file \"%s\". %s", {fullPath(fileName), reason}));
+    throw EFCreateError(FormatMessage(u"Cannot create file \"%s\". %s", {MessagePath(fileName), reason}));
+}
+
+[[noreturn]] void throwCreateError(const fs::path& fileName, int errorNumber)
+{
+    throwCreateError(fileName, SystemErrorText(errorNumber));
 }
 
 [[noreturn]] void throwWriteError(const fs::path& fileName, int errorNumber)
 {
     throw EFWriteError(FormatMessage(u"Cannot write file \"%s\". %s",
-                                     {fullPath(fileName), SystemErrorText(errorNumber)}));
+                                     {MessagePath(fileName), SystemErrorText(errorNumber)}));
 }
 
-/// The file that a write to path lands in: symbolic links followed, the last
-/// one possibly dangling (the write then creates the file it names).
-fs::path followLinks(fs::path path)
+int lastError() noexcept
 {
-    std::error_code error;
-    for (int hop = 0; hop < maxSymlinkHops; ++hop) {
-        if (!fs::is_symlink(fs::symlink_status(path, error)))
-            return path;
-        const fs::path link = fs::read_symlink(path, error);
-        if (error)
-            return path;
-        path = link.is_absolute() ? link : path.parent_path() / link;
-    }
-    return path;
+    return errno != 0 ? errno : EIO;
 }
 
-/// A new, empty file beside target with a name of its own.
-NativeFile createTemporaryBeside(const fs::path& target, unsigned mode, fs::path& temporary)
+/// Writes the encoded tree at the file's current position and flushes it.
+void writeContent(NativeFile& file, const OutlineTree& tree, const fs::path& fileName)
 {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[17];
-        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-        temporary = target.parent_path() / ("." + target.filename().string() + "." + suffix + ".tmp");
-        NativeFile file = NativeFile::CreateNew(temporary, mode);
-        if (file.IsOpen() || errno != EEXIST)
-            return file;
+    int failure = 0;
+    encodeInPieces(tree, [&](const std::string& piece) {
+        if (failure == 0 && !file.WriteAll(piece.data(), piece.size()))
+            failure = lastError();
+    });
+    if (failure != 0)
+        throwWriteError(fileName, failure);
+}
+
+void syncContent(NativeFile& file, const fs::path& fileName)
+{
+    if (!file.Sync())
+        throwWriteError(fileName, lastError());
+}
+
+/// Makes sure the file can grow from oldLength to newLength before any of its
+/// bytes is overwritten; false with errno set when the space is not there.
+bool reserveLength(NativeFile& file, unsigned long long oldLength, unsigned long long newLength)
+{
+    const int fd = file.Descriptor();
+#ifdef __linux__
+    if (::fallocate(fd, 0, static_cast<off_t>(oldLength), static_cast<off_t>(newLength - oldLength)) == 0)
+        return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+#endif
+    // Without allocation by the file system, zeros past the old end claim
+    // the space; the old bytes are not touched either way.
+    static const char zeros[1 << 16] = {};
+    for (unsigned long long at = oldLength; at < newLength;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<unsigned long long>(sizeof zeros, newLength - at));
+        const ssize_t put = ::pwrite(fd, zeros, n, static_cast<off_t>(at));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        at += static_cast<unsigned long long>(put);
     }
-    return {};
+    return true;
+}
+
+/// Overwrites the open file with the tree: the new length is reserved first,
+/// so a full disk or a size limit fails while the old content is whole.
+void writeInPlace(NativeFile& file, const struct ::stat& info, const OutlineTree& tree, const fs::path& fileName)
+{
+    const unsigned long long oldLength = static_cast<unsigned long long>(info.st_size);
+    const unsigned long long newLength = encodedLength(tree);
+    if (newLength > oldLength && !reserveLength(file, oldLength, newLength)) {
+        const int failure = lastError();
+        struct ::stat now {};
+        if (file.Stat(now) && static_cast<unsigned long long>(now.st_size) != oldLength)
+            file.Truncate(oldLength); // gives back what was claimed past the old end
+        throwWriteError(fileName, failure);
+    }
+    writeContent(file, tree, fileName);
+    if (!file.Truncate(newLength))
+        throwWriteError(fileName, lastError());
+    syncContent(file, fileName);
+    if (!file.Close())
+        throwWriteError(fileName, lastError());
+}
+
+/// Opens what fileName names through the kernel, following links with the
+/// kernel's own protections and creating the file a dangling link names, as
+/// a plain write would.
+NativeFile openFollowingLinks(const fs::path& fileName, struct ::stat& info)
+{
+    NativeFile file = NativeFile::Open(fileName, O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
+    if (!file.IsOpen())
+        throwCreateError(fileName, errno);
+    if (!file.Stat(info))
+        throwCreateError(fileName, errno);
+    return file;
+}
+
+/// A file that did not exist: written whole under no name, then linked in.
+void saveNewFile(const fs::path& fileName, const fs::path& folder, const OutlineTree& tree)
+{
+    TemporaryFile temporary = TemporaryFile::CreateIn(folder, 0666); // as a plain write creates it
+    if (!temporary.IsOpen())
+        throwCreateError(fileName, errno);
+    writeContent(temporary.File(), tree, fileName);
+    syncContent(temporary.File(), fileName);
+    if (!temporary.CommitAs(fileName, false))
+        throwCreateError(fileName, errno);
+}
+
+/// Replaces the regular file open as existing by a complete new one, where
+/// that changes nothing but the content: one name only, and the owner,
+/// group, mode and extended attributes all carried over before any data is
+/// written. Returns false, having changed nothing, where a rename would
+/// change more.
+bool replaceByRename(const fs::path& fileName, const fs::path& folder, NativeFile& existing,
+                     const struct ::stat& info, const OutlineTree& tree)
+{
+    if (info.st_nlink != 1)
+        return false;
+    TemporaryFile temporary = TemporaryFile::CreateIn(folder, 0600);
+    if (!temporary.IsOpen()
+        || !CopyFileAttributes(existing.Descriptor(), info, temporary.File().Descriptor()))
+        return false;
+    writeContent(temporary.File(), tree, fileName);
+    syncContent(temporary.File(), fileName);
+    // A rename the folder refuses (a mount point, a sticky folder) leaves
+    // the old file as it was, to be written in place.
+    return temporary.CommitAs(fileName, true);
 }
 
 } // namespace
@@ -125,52 +222,34 @@ std::string EncodeOutline(const OutlineTree& tree)
 
 void WriteOutlineFile(const fs::path& fileName, const OutlineTree& tree)
 {
-    std::error_code error;
-    const fs::path target = followLinks(fs::absolute(fileName, error));
+    const FileSizeSignalGuard sizeLimitIsAnError;
+    const fs::path folder = fileName.has_parent_path() ? fileName.parent_path() : fs::path(".");
 
-    // Refuse what a plain truncating write would refuse: a folder, a device or
-    // pipe, a file without write permission.
-    const fs::file_status status = fs::status(target, error);
-    const bool exists = fs::exists(status);
-    unsigned mode = 0666; // for a new file, narrowed by the umask
-    if (exists) {
-        if (fs::is_directory(status))
-            throwCreateError(fileName, SystemErrorText(EISDIR));
-        if (!fs::is_regular_file(status))
-            throwCreateError(fileName, u"Not a regular file");
-        if (!NativeFile::OpenForWriting(target).IsOpen())
-            throwCreateError(fileName, SystemErrorText(errno));
-        mode = static_cast<unsigned>(status.permissions()) & 07777;
+    // The name itself, not what a link names: a link is written through.
+    NativeFile existing = NativeFile::Open(fileName, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
+    struct ::stat info {};
+    bool throughLink = false;
+    if (existing.IsOpen()) {
+        if (!existing.Stat(info))
+            throwCreateError(fileName, errno);
+    } else {
+        const int error = errno;
+        if (error == ENOENT) {
+            saveNewFile(fileName, folder, tree);
+            return;
+        }
+        if (error != ELOOP) // ELOOP: the name is a link, or a loop of them
+            throwCreateError(fileName, error);
+        existing = openFollowingLinks(fileName, info);
+        throughLink = true;
     }
-
-    fs::path temporary;
-    NativeFile file = createTemporaryBeside(target, 0666, temporary);
-    if (!file.IsOpen())
-        throwCreateError(fileName, SystemErrorText(errno));
-
-    int failure = 0;
-    auto fail = [&] { failure = errno != 0 ? errno : EIO; };
-    encodeInPieces(tree, [&](const std::string& piece) {
-        if (failure == 0 && !file.WriteAll(piece.data(), piece.size()))
-            fail();
-    });
-    if (failure == 0 && exists && !file.SetMode(mode))
-        fail();
-    if (failure == 0 && !file.Sync())
-        fail();
-    if (!file.Close() && failure == 0)
-        fail();
-    if (failure != 0) {
-        fs::remove(temporary, error);
-        throwWriteError(fileName, failure);
-    }
-
-    fs::rename(temporary, target, error);
-    if (error) {
-        const std::error_code renameError = error;
-        fs::remove(temporary, error);
-        throwCreateError(fileName, SystemErrorText(renameError));
-    }
+    // A pipe opened without a reader fails above; one with a reader, a
+    // device or a socket is never written.
+    if (!S_ISREG(info.st_mode))
+        throwCreateError(fileName, u"Not a regular file");
+    if (!throughLink && replaceByRename(fileName, folder, existing, info, tree))
+        return;
+    writeInPlace(existing, info, tree, fileName);
 }
 
 } // namespace zelm

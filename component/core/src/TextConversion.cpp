@@ -104,6 +104,13 @@ std::u16string PathToUtf16(const std::filesystem::path& path)
 #endif
 }
 
+std::u16string MessagePath(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    return PathToUtf16((absolute.empty() ? path : absolute).lexically_normal());
+}
+
 std::u16string FormatMessage(std::u16string_view format,
                              std::initializer_list<std::u16string_view> arguments)
 {

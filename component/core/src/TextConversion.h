@@ -21,6 +21,11 @@ ZELM_OUTLINECORE_EXPORT std::u16string Latin1ToUtf16(std::string_view text);
 /// A path as UTF-16 for messages, whatever bytes its native form holds.
 ZELM_OUTLINECORE_EXPORT std::u16string PathToUtf16(const std::filesystem::path& path);
 
+/// A file name as error messages show it: absolute (relative to the current
+/// folder) and normalised by its text alone, "." and ".." removed, links not
+/// resolved.
+ZELM_OUTLINECORE_EXPORT std::u16string MessagePath(const std::filesystem::path& path);
+
 /// Replaces each "%s" of format by the next argument, in order.
 ZELM_OUTLINECORE_EXPORT std::u16string FormatMessage(std::u16string_view format,
                              std::initializer_list<std::u16string_view> arguments);

@@ -31,28 +31,16 @@ QRect CustomDrawDelegate::LabelRect(const QStyleOptionViewItem& option, const QS
     return {option.rect.left(), option.rect.top(), width, option.rect.height()};
 }
 
-void CustomDrawDelegate::paintButton(QPainter* painter, const QModelIndex& index, const QRect& row) const
+QSize CustomDrawDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const QRect button = tree_->ButtonRect(index, row);
-    if (button.isEmpty())
-        return;
-    const TTreeNode node = tree_->NodeAt(index);
-    QStyleOption option;
-    option.initFrom(tree_);
-    option.rect = button;
-    option.state = QStyle::State_Item | QStyle::State_Children;
-    option.state.setFlag(QStyle::State_Open, node.Expanded());
-    option.state.setFlag(QStyle::State_Enabled, tree_->isEnabled());
-    tree_->style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, painter, tree_);
+    const QRect label = LabelRect(option, tree_->PaintedText(index), PaintedFont(OutlineItemModel::NodeOf(index)), tree_);
+    return {label.width(), tree_->RowHeight()};
 }
 
-void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& rowOption, const QModelIndex& index) const
+void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    paintButton(painter, index, rowOption.rect);
-    // The label starts right of the row's indentation.
-    QStyleOptionViewItem option = rowOption;
-    option.rect.setLeft(rowOption.rect.left() + tree_->LabelOffset(index));
-    const QString text = index.data(Qt::DisplayRole).toString();
+    // Only the start of a huge label: the rest lies beyond any scrolling.
+    const QString text = tree_->PaintedText(index);
     const bool enabled = tree_->isEnabled();
     const bool focused = tree_->hasFocus();
     const bool selectionShown = (option.state & QStyle::State_Selected) && (focused || !tree_->HideSelection());
@@ -93,7 +81,8 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& ro
     const int margin = label.width() - QFontMetrics(font).horizontalAdvance(text);
 
     painter->save();
-    painter->fillRect(tree_->RowSelect() ? rowOption.rect : label, canvas.Brush.Color.Resolve(palette, group));
+    const QRect row(0, option.rect.top(), tree_->viewport()->width(), option.rect.height());
+    painter->fillRect(tree_->RowSelect() ? row : label, canvas.Brush.Color.Resolve(palette, group));
     painter->setFont(font);
     painter->setPen(canvas.Font.Color.Resolve(palette, group));
     painter->drawText(label.adjusted(margin / 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);

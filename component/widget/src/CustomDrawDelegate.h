@@ -12,8 +12,8 @@ namespace zelm {
 
 class TZelmSearchTreeview;
 
-/// Paints the searchable tree's rows: the expand button in the row's
-/// indentation, then the label. It presets the tree's canvas for each
+/// Paints the searchable tree's items (the view draws each row's
+/// indentation, branch lines and expand button). It presets the tree's canvas for each
 /// item (its font and colours, the highlight colours for a shown selection),
 /// lets the OnCustomDrawItem handler change it, then paints the label with
 /// what the handler left. The label is the text's own extent, which is also
@@ -24,7 +24,11 @@ class ZELM_SEARCHTREEVIEW_EXPORT CustomDrawDelegate : public QStyledItemDelegate
 public:
     explicit CustomDrawDelegate(TZelmSearchTreeview* tree);
 
+    /// Paints the item whose cell (right of its indentation) is option.rect.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    /// The label's extent and the row's height, measured on the part of the
+    /// text that is painted (never all of a huge label).
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     /// The label's rectangle for an item laid out in option.rect, in font.
     static QRect LabelRect(const QStyleOptionViewItem& option, const QString& text, const QFont& font,
@@ -38,9 +42,6 @@ public:
     void ForgetPaintedFonts();
 
 private:
-    /// Draws the item's expand button, if it has one.
-    void paintButton(QPainter* painter, const QModelIndex& index, const QRect& row) const;
-
     TZelmSearchTreeview* tree_;
     // Only the nodes painted in other styles than the tree's font: a few.
     mutable QHash<zelm::NodeId, TFontStyles> paintedStyles_;

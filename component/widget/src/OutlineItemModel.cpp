@@ -1,5 +1,7 @@
 #include "OutlineItemModel.h"
 
+#include "QtText.h"
+
 #include <QString>
 
 #include <numeric>
@@ -60,8 +62,7 @@ QVariant OutlineItemModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
         return {};
-    const std::u16string_view text = tree_.Text(NodeOf(index));
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+    return ToQString(tree_.Text(NodeOf(index)));
 }
 
 Qt::ItemFlags OutlineItemModel::flags(const QModelIndex& index) const

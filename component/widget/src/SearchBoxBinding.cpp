@@ -36,10 +36,4 @@ void SearchBoxBinding::Release(QLineEdit* edit, const TZelmSearchTreeview* tree)
         delete binding;
 }
 
-TZelmSearchTreeview* SearchBoxBinding::BoundTree(const QLineEdit* edit)
-{
-    const SearchBoxBinding* binding = of(edit);
-    return binding ? binding->tree_.data() : nullptr;
-}
-
 } // namespace zelm

@@ -25,8 +25,6 @@ public:
     static void Bind(QLineEdit* edit, TZelmSearchTreeview* tree);
     /// Removes edit's binding if it is one to tree.
     static void Release(QLineEdit* edit, const TZelmSearchTreeview* tree);
-    /// The tree edit is bound to, or null.
-    static TZelmSearchTreeview* BoundTree(const QLineEdit* edit);
 
 private:
     SearchBoxBinding(QLineEdit* edit, TZelmSearchTreeview* tree);

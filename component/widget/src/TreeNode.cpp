@@ -1,6 +1,7 @@
 #include <Zelm/SearchTreeview/TreeNode.h>
 
 #include "OutlineItemModel.h"
+#include "QtText.h"
 #include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
 #include <QItemSelectionModel>
@@ -25,8 +26,7 @@ QString TTreeNode::Text() const
 {
     if (!IsValid())
         return {};
-    const std::u16string_view text = nodesOf(tree_).Text(id_);
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+    return ToQString(nodesOf(tree_).Text(id_));
 }
 
 int TTreeNode::Level() const

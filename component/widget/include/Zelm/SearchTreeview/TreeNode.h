@@ -21,8 +21,6 @@ public:
 
     /// Whether this handle names a node.
     bool IsValid() const noexcept { return tree_ != nullptr && id_ != zelm::NoNode; }
-    /// The node's id in its tree.
-    zelm::NodeId Id() const noexcept { return id_; }
     /// The tree the node belongs to.
     TZelmSearchTreeview* TreeView() const noexcept { return tree_; }
     /// The node's row in the tree's model; invalid while the node is hidden

@@ -7,7 +7,10 @@
 #include <Zelm/SearchTreeview/TreeNode.h>
 
 #include <QLineEdit>
+#include <QHash>
+#include <QPersistentModelIndex>
 #include <QPointer>
+#include <QSet>
 #include <QTreeView>
 
 #include <functional>
@@ -31,8 +34,9 @@ using TTVCustomDrawItemEvent = std::function<void(TZelmSearchTreeview* Sender, c
                                                   TCustomDrawState State, bool& DefaultDraw)>;
 
 /// Runs the handling of one event that Qt delivers to the tree (a change of
-/// the search box's text). The default calls it, so an exception goes on to
-/// whatever delivered the event.
+/// the search box's text). Without one set, the tree runs it itself and
+/// reports an error as a QApplication's default handling would: a critical
+/// message box with the application's name, the message and an OK button.
 using TEventDispatcher = std::function<void(const std::function<void()>& handling)>;
 
 /// A tree view of an outline file that filters itself as a bound search box
@@ -45,13 +49,20 @@ using TEventDispatcher = std::function<void(const std::function<void()>& handlin
 /// selection of parents, no drag, no focus change, no click signal.
 ///
 /// Its model lists the shown nodes as flat rows and keeps the expanded state
-/// itself (see OutlineItemModel); the tree draws each row's indentation and
-/// button. Expand nodes through TTreeNode or FullExpand(): QTreeView's own
-/// expand(), collapse() and expandAll() see only flat rows.
+/// itself (see OutlineItemModel). The view lays out nothing per row: every
+/// row has the same height, so a row's place follows from its number, and
+/// only the rows inside the viewport are ever looked at or painted, whatever
+/// the number of rows shown. QTreeView's tree API (expand(), collapse(),
+/// isExpanded(), expandAll(), ...) acts on and reports the nodes' own expanded
+/// state; see docs/widget.md, "The view", for where it differs from
+/// QTreeView's.
 class ZELM_SEARCHTREEVIEW_EXPORT TZelmSearchTreeview : public QTreeView {
     Q_OBJECT
-    Q_PROPERTY(QLineEdit* SearchBox READ SearchBox WRITE SetSearchBox)
-    Q_PROPERTY(bool SearchMode READ SearchMode)
+    // A form cannot hold a pointer to another widget: it names the search
+    // box instead (SearchBoxName), and code binds one with SetSearchBox.
+    Q_PROPERTY(QLineEdit* SearchBox READ SearchBox WRITE SetSearchBox DESIGNABLE false)
+    Q_PROPERTY(QString SearchBoxName READ SearchBoxName WRITE SetSearchBoxName)
+    Q_PROPERTY(bool SearchMode READ SearchMode DESIGNABLE false)
     Q_PROPERTY(bool HideSelection READ HideSelection WRITE SetHideSelection)
     Q_PROPERTY(int Indent READ Indent WRITE SetIndent)
     Q_PROPERTY(bool ShowButtons READ ShowButtons WRITE SetShowButtons)
@@ -61,6 +72,8 @@ class ZELM_SEARCHTREEVIEW_EXPORT TZelmSearchTreeview : public QTreeView {
     Q_PROPERTY(bool HotTrack READ HotTrack WRITE SetHotTrack)
     Q_PROPERTY(bool MultiSelect READ MultiSelect WRITE SetMultiSelect)
     Q_PROPERTY(bool AutoExpand READ AutoExpand WRITE SetAutoExpand)
+    Q_PROPERTY(bool ShowLines READ ShowLines WRITE SetShowLines)
+    Q_PROPERTY(bool RightClickSelect READ RightClickSelect WRITE SetRightClickSelect)
 
 public:
     /// An empty tree with an empty master line list, owned by owner.
@@ -72,12 +85,14 @@ public:
     /// outline, leaving search mode. Raises no event and leaves the search box
     /// alone. Throws EFOpenError (nothing changed) or EFReadError when the
     /// file cannot be read, ETreeViewError when its levels are malformed.
-    void LoadFromFile(const QString& fileName);
+    /// Invokable, for a form built at run time by QUiLoader, whose tree comes
+    /// from the Designer plugin's copy of this library.
+    Q_INVOKABLE void LoadFromFile(const QString& fileName);
 
     /// Writes the shown tree, every node, as an outline file; does nothing at
     /// all in search mode. Throws EFCreateError or EFWriteError on failure,
     /// leaving any existing file as it was.
-    void SaveToFile(const QString& fileName);
+    Q_INVOKABLE void SaveToFile(const QString& fileName);
 
     /// Rebuilds the shown tree from the master line list under filter.
     void BuildTree(const QString& filter);
@@ -91,15 +106,23 @@ public:
     /// rebuilds this tree. Null is ignored. Runs no rebuild now.
     void SetSearchBox(QLineEdit* value);
 
+    /// The object name of the QLineEdit, among the children of this tree's
+    /// window, that becomes the search box when the tree is first polished or
+    /// shown, as SetSearchBox would bind it; for forms, which cannot hold a
+    /// pointer. Ignored once SetSearchBox has bound an edit. Empty: none.
+    QString SearchBoxName() const { return searchBoxName_; }
+    /// Sets the name; on a tree already polished, binds the edit now.
+    void SetSearchBoxName(const QString& name);
+
     /// The change handler the binding calls: rebuilds with the box's text,
     /// then raises OnSearchModeChanged. A failed rebuild raises no event.
     void SearchBoxChange(QObject* sender);
 
     /// How the binding runs SearchBoxChange, for every tree of the program.
-    /// Qt's own libraries may be built without exception support, so an
-    /// exception unwinding through the edit's signal skips their clean-ups: a
-    /// program that reports errors from its event loop sets a dispatcher that
-    /// reports them here instead.
+    /// Qt's own libraries may be built without exception support, so no
+    /// exception may unwind through the edit's signal: without a dispatcher
+    /// the tree reports the error in a critical message box itself; a program
+    /// with error reporting of its own sets a dispatcher that does it instead.
     static void SetEventDispatcher(TEventDispatcher dispatcher);
     /// Runs handling through the dispatcher set.
     static void Dispatch(const std::function<void()>& handling);
@@ -147,11 +170,15 @@ public:
     QRect LabelRect(const QModelIndex& index) const;
     /// The rectangle of an item's expand button, empty when it has none.
     QRect ButtonRect(const QModelIndex& index) const;
-    /// The same for an item whose row is known to lie at row (a painter
-    /// knows it; finding it again costs a search through the shown rows).
-    QRect ButtonRect(const QModelIndex& index, const QRect& row) const;
     /// How far right of the row's start an item's label begins.
     int LabelOffset(const QModelIndex& index) const;
+    /// The part of an item's text that is measured and painted: all of it up
+    /// to MaxPaintedLabelUnits code units, the start of a longer one.
+    QString PaintedText(const QModelIndex& index) const;
+    /// The longest label start that is measured and painted, in code units.
+    static constexpr int MaxPaintedLabelUnits = 4096;
+    /// The height of every row, in pixels.
+    int RowHeight() const noexcept { return rowHeight_; }
 
     /// True: the selection is hidden while the control lacks focus.
     bool HideSelection() const noexcept { return hideSelection_; }
@@ -180,20 +207,107 @@ public:
     /// A node that becomes the current node is expanded.
     bool AutoExpand() const noexcept { return autoExpand_; }
     void SetAutoExpand(bool autoExpand) { autoExpand_ = autoExpand; }
+    /// The style's branch lines are drawn in each row's indentation.
+    bool ShowLines() const noexcept { return showLines_; }
+    void SetShowLines(bool show);
+    /// A right-button press on a node selects it; when false, buttons other
+    /// than the left one change neither the selection nor the current node.
+    bool RightClickSelect() const noexcept { return rightClickSelect_; }
+    void SetRightClickSelect(bool select) { rightClickSelect_ = select; }
+
+    /// The rows directly above and below an item's row, or invalid. They hide
+    /// QTreeView's, which search its own per-row layout (this view keeps none).
+    QModelIndex indexAbove(const QModelIndex& index) const;
+    QModelIndex indexBelow(const QModelIndex& index) const;
+
+    // QAbstractItemView, from the shown rows
+    QModelIndex indexAt(const QPoint& point) const override;
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void keyboardSearch(const QString& search) override;
+    void doItemsLayout() override;
+    void reset() override;
+    void selectAll() override;
+    int sizeHintForColumn(int column) const override;
+
+public slots:
+    /// The tree API on the nodes' own expanded state. They hide QTreeView's
+    /// slots of the same names, which walk the model's children (the rows
+    /// here have none); called through a QTreeView*, expandAll() and
+    /// expandToDepth() end up as expandAll() here, and collapseAll() as
+    /// collapseAll() (see docs/widget.md). Each emits expanded() or
+    /// collapsed() for every node whose state it changes.
+    void expandAll();
+    void collapseAll();
+    void expandToDepth(int depth);
+    void expandRecursively(const QModelIndex& index, int depth = -1);
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
 private:
+    friend class ExpansionMirrorModel;
+
+    /// The first row whose top lies at or above y (viewport coordinates).
+    int rowAtY(int y) const;
+    /// The top of a row, in viewport coordinates.
+    int rowTop(int row) const;
+    /// Rows that fit in the viewport entirely (at least one).
+    int rowsPerPage() const;
+    /// The width the rows are laid out in: the viewport's, or the widest
+    /// label painted since the last rebuild, whichever is more.
+    int contentWidth() const;
+    void updateRowHeight();
+    /// Repaints one row.
+    void updateRow(const QModelIndex& index);
+    /// Extends the widest label seen; the scroll bar follows at the next turn
+    /// of the event loop (this runs while painting).
+    void noteLabelRight(int contentRight) const;
+
+    /// Expansion kept in step with QTreeView's own set of expanded indexes,
+    /// which its non-virtual isExpanded(), expand() and collapse() read.
+    void mirrorExpanded(const QModelIndex& index);
+    void onModelExpansion(zelm::NodeId node, bool expanded);
+    void onBaseExpanded(const QModelIndex& index);
+    void onBaseCollapsed(const QModelIndex& index);
+    bool baseLaidOutItsOwnRows() const;
+    bool baseSetLost(zelm::NodeId besides) const;
+    void adoptBaseBulkChange();
+    /// Sets every node's state to wanted(node) in one model reset, keeps the
+    /// current node and the selection, and reports each node that changed.
+    void setExpandedWhere(const std::function<bool(zelm::NodeId node, int level)>& wanted);
+    void emitExpansion(const QModelIndex& index, bool expanded);
+    /// Binds the edit SearchBoxName names, unless an edit is bound already.
+    void BindNamedSearchBox();
+
     bool FSearchMode = false;
     TOnSearchModeChanged FOnSearchModeChanged;
     TTVExpandedEvent FOnLeafNodeChecked;
     QPointer<QLineEdit> FSearchBox;
+    QString searchBoxName_;
+    bool searchBoxBound_ = false; ///< SetSearchBox has bound an edit
     std::unique_ptr<zelm::OutlineLines> FSourceLines;
 
     OutlineItemModel* model_;
@@ -207,7 +321,26 @@ private:
     bool toolTips_ = true;
     bool hotTrack_ = false;
     bool autoExpand_ = false;
+    bool showLines_ = true;
+    bool rightClickSelect_ = false;
     bool leftPressTaken_ = false;
+
+    int rowHeight_ = 1;
+    mutable int widestLabel_ = 0; // content x of the widest label's right edge
+    mutable bool geometryUpdateQueued_ = false;
+    zelm::NodeId hoverNode_ = zelm::NoNode;
+    QString searchInput_;
+    qint64 lastSearchKeyAt_ = -1;
+
+    // Nodes whose index QTreeView's own expanded set holds, put there on
+    // demand (see ExpansionMirrorModel); emptied with every model reset.
+    QHash<zelm::NodeId, QPersistentModelIndex> mirrored_;
+    bool mirroring_ = false;     // putting an index into the base's set
+    bool applyingBase_ = false;  // a base expand()/collapse() reaching the model
+    bool emittingOwn_ = false;   // this view emitting expanded()/collapsed()
+    bool pendingBaseBulk_ = false;
+    bool pendingCollapseAll_ = false;
+    QSet<zelm::NodeId> reportedByBase_;
 };
 
 } // namespace zelm

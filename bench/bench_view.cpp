@@ -1,0 +1,186 @@
+// The view's share of a keystroke: from the moment the item model announces
+// its new rows (its modelReset signal) to the tree's viewport painted, with
+// the same number of rows shown before and after: the view's slots on that
+// signal, plus laying out and painting the viewport.
+//
+// The window is real and shown (a QLineEdit above the tree, 800 x 600, on the
+// platform QT_QPA_PLATFORM names; offscreen unless told otherwise). Each
+// iteration rebuilds the tree with the filter "e", which every line of the
+// outline contains, so every line is shown, fully expanded. The rebuild's own
+// work is left out: a slot on the model's modelReset connected ahead of the
+// view's own slots and one connected after them clock what the view does
+// when the new rows are announced; the rest of the rebuild (the model filling
+// its rows before, the rebuild freeing its working copy after) runs outside
+// the clock. Then QWidget::grab() on the viewport lays it out and paints it
+// (a paint event runs the view's pending layout first), timed on its own and
+// added. Every pending event is processed, untimed, between iterations.
+//
+// The outline is a compact one of its own (10 lines a block: a level-0 line,
+// a level-1 line below it, eight level-2 leaves), so that 10^7 lines fit the
+// machine's memory; its labels are short, the view's cost being per row, not
+// per character.
+
+#include "OutlineGenerator.h"
+
+#include "OutlineItemModel.h"
+#include <Zelm/SearchTreeview/zelmSearchTreeview.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace zelm;
+using Clock = std::chrono::steady_clock;
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void appendLine(std::string& bytes, int level, std::u16string_view text)
+{
+    auto unit = [&](char16_t c) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    };
+    for (int i = 0; i < level; ++i)
+        unit(u'\t');
+    for (const char16_t c : text)
+        unit(c);
+    unit(u'\r');
+    unit(u'\n');
+}
+
+/// An outline file of exactly `lines` lines, every one containing "e".
+std::string compactOutline(std::size_t lines)
+{
+    std::string bytes = "\xFF\xFE";
+    bytes.reserve(2 + lines * 20);
+    for (std::size_t line = 0; line < lines; ++line) {
+        const std::size_t inBlock = line % 10;
+        if (inBlock == 0)
+            appendLine(bytes, 0, u"Section e");
+        else if (inBlock == 1)
+            appendLine(bytes, 1, u"Chapter e");
+        else
+            appendLine(bytes, 2, u"leaf e");
+    }
+    return bytes;
+}
+
+quorvel::bench::TempFolder& folder()
+{
+    static quorvel::bench::TempFolder made;
+    return made;
+}
+
+/// The widget in a shown window with the outline of `lines` lines loaded and
+/// filtered by "e", and the clock's start hooked ahead of the view.
+struct ViewWindow {
+    explicit ViewWindow(std::size_t lines)
+    {
+        auto* layout = new QVBoxLayout(&top);
+        edit = new QLineEdit(&top);
+        tree = new TZelmSearchTreeview;
+        layout->addWidget(edit);
+        layout->addWidget(tree);
+        top.resize(800, 600);
+        top.show();
+        settle();
+        const std::string name = "view-" + std::to_string(lines) + ".txt";
+        const auto path = folder().WriteFile(name, compactOutline(lines));
+        tree->LoadFromFile(QString::fromStdString(path.string()));
+        // The view connects to its model when the model is set: set it again
+        // after this slot, so that the slot runs first.
+        OutlineItemModel* model = tree->Items();
+        tree->setModel(nullptr);
+        QObject::connect(model, &QAbstractItemModel::modelReset, tree, [this] { resetAt = Clock::now(); });
+        tree->setModel(model);
+        QObject::connect(model, &QAbstractItemModel::modelReset, tree, [this] { viewDoneAt = Clock::now(); });
+        tree->BuildTree(QStringLiteral("e"));
+        tree->viewport()->grab();
+        settle();
+    }
+
+    QWidget top;
+    QLineEdit* edit = nullptr;
+    TZelmSearchTreeview* tree = nullptr;
+    Clock::time_point resetAt;
+    Clock::time_point viewDoneAt;
+};
+
+std::unique_ptr<ViewWindow> current;
+std::size_t currentLines = 0;
+
+ViewWindow& window(std::size_t lines)
+{
+    if (!current || currentLines != lines) {
+        current.reset();
+        settle();
+        current = std::make_unique<ViewWindow>(lines);
+        currentLines = lines;
+    }
+    return *current;
+}
+
+void BM_ViewShareOfKeystroke(benchmark::State& state)
+{
+    const auto lines = static_cast<std::size_t>(state.range(0));
+    ViewWindow& w = window(lines);
+    double worst = 0;
+    double onResetTotal = 0;
+    for (auto _ : state) {
+        w.tree->BuildTree(QStringLiteral("e"));
+        const Clock::time_point painting = Clock::now();
+        const QPixmap shot = w.tree->viewport()->grab();
+        const Clock::time_point end = Clock::now();
+        const double onReset = std::chrono::duration<double>(w.viewDoneAt - w.resetAt).count();
+        const double seconds = onReset + std::chrono::duration<double>(end - painting).count();
+        state.SetIterationTime(seconds);
+        worst = std::max(worst, seconds);
+        onResetTotal += onReset;
+        benchmark::DoNotOptimize(shot.cacheKey());
+        settle();
+    }
+    state.counters["rows_shown"] = static_cast<double>(w.tree->model()->rowCount());
+    state.counters["worst_ms"] = worst * 1e3;
+    state.counters["on_reset_ms"] = onResetTotal * 1e3 / static_cast<double>(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_ViewShareOfKeystroke)
+    ->ArgName("rows")
+    ->Arg(1'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    current.reset(); // every widget goes before the application object
+    benchmark::Shutdown();
+    return 0;
+}

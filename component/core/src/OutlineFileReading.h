@@ -1,0 +1,21 @@
+#pragma once
+
+#include <Zelm/OutlineCore/OutlineCoreExport.h>
+#include <Zelm/OutlineCore/OutlineLines.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+
+namespace zelm {
+
+/// ReadOutlineFile with a look inside: afterPiece(bytesSoFar) runs after each
+/// piece read from the file, before the next. Tests use it to change a file
+/// while it is read, and to see where reading stopped.
+ZELM_OUTLINECORE_EXPORT void ReadOutlineFileWatched(const std::filesystem::path& fileName, OutlineLines& lines,
+                                                    const std::function<void(std::size_t)>& afterPiece);
+
+/// The most the reader asks the system for in one read.
+inline constexpr std::size_t outlineReadPiece = std::size_t{1} << 26;
+
+} // namespace zelm

@@ -1,0 +1,210 @@
+// The Qt Designer plugin: it describes the tree as the program's form lists
+// it, creates the tree with every property a form sets, and QUiLoader builds
+// a form with the tree bound to the search box the form names.
+//
+// The tree this suite sees comes from the plugin, reached through Qt's
+// meta-object system only, as a program that loads forms at run time reaches
+// it: in a static build the plugin holds its own copy of the library.
+
+#include "support/SampleOutlines.h"
+#include "support/TestFiles.h"
+
+#include <QDesignerCustomWidgetInterface>
+#include <QFile>
+#include <QLineEdit>
+#include <QMetaProperty>
+#include <QPluginLoader>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QUiLoader>
+#include <QXmlStreamReader>
+
+namespace {
+
+/// A custom-widget entry of a form: its class, base class and header.
+struct CustomWidgetEntry {
+    QString className;
+    QString extends;
+    QString header;
+    QString headerLocation;
+    bool operator==(const CustomWidgetEntry&) const = default;
+};
+
+QString describe(const CustomWidgetEntry& entry)
+{
+    return QStringLiteral("%1 : %2 <%3> (%4)").arg(entry.className, entry.extends, entry.header, entry.headerLocation);
+}
+
+/// The custom-widget entry for className in a form's XML; empty if none.
+CustomWidgetEntry customWidgetEntry(const QString& xml, const QString& className)
+{
+    QXmlStreamReader reader(xml);
+    CustomWidgetEntry entry;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == u"customwidget") {
+            entry = {};
+        } else if (reader.name() == u"class") {
+            entry.className = reader.readElementText();
+        } else if (reader.name() == u"extends") {
+            entry.extends = reader.readElementText();
+        } else if (reader.name() == u"header") {
+            entry.headerLocation = reader.attributes().value(QLatin1String("location")).toString();
+            entry.header = reader.readElementText();
+            if (entry.className == className)
+                return entry;
+        }
+    }
+    return {};
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+/// The shown rows of a tree view, top to bottom.
+QStringList rows(const QTreeView* tree)
+{
+    QStringList texts;
+    for (int row = 0; row < tree->model()->rowCount(); ++row)
+        texts << tree->model()->index(row, 0).data().toString();
+    return texts;
+}
+
+} // namespace
+
+class DesignerPluginTest : public QObject {
+    Q_OBJECT
+
+private:
+    QPluginLoader loader_{QStringLiteral(ZELM_DESIGNER_PLUGIN)};
+    QDesignerCustomWidgetInterface* plugin_ = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QObject* instance = loader_.instance();
+        QVERIFY2(instance, qPrintable(loader_.errorString()));
+        plugin_ = qobject_cast<QDesignerCustomWidgetInterface*>(instance);
+        QVERIFY(plugin_);
+    }
+
+    void describesTheWidget()
+    {
+        QCOMPARE(plugin_->name(), QStringLiteral("zelm::TZelmSearchTreeview"));
+        QCOMPARE(plugin_->group(), QStringLiteral("Zelm"));
+        QVERIFY(!plugin_->toolTip().isEmpty());
+        QVERIFY(!plugin_->whatsThis().isEmpty());
+        QCOMPARE(plugin_->includeFile(), QStringLiteral("Zelm/SearchTreeview/zelmSearchTreeview.h"));
+        QVERIFY(!plugin_->isContainer());
+
+        const QString xml = plugin_->domXml();
+        QXmlStreamReader reader(xml);
+        QVERIFY(reader.readNextStartElement() && reader.name() == u"ui");
+        QVERIFY(reader.readNextStartElement() && reader.name() == u"widget");
+        QCOMPARE(reader.attributes().value(QLatin1String("class")).toString(), plugin_->name());
+        const CustomWidgetEntry entry = customWidgetEntry(xml, plugin_->name());
+        QCOMPARE(describe(entry), describe({plugin_->name(), "QTreeView", plugin_->includeFile(), "global"}));
+    }
+
+    // The program's form lists the tree exactly as a form made in Designer does.
+    void programsFormListsTheWidgetAsThePluginDoes()
+    {
+        const QString form = readText(QStringLiteral(QUORVEL_SOURCE_DIR "/app/QuorvelMain.ui"));
+        QVERIFY(!form.isEmpty());
+        QCOMPARE(describe(customWidgetEntry(form, plugin_->name())),
+                 describe(customWidgetEntry(plugin_->domXml(), plugin_->name())));
+    }
+
+    // Every property a form sets shows in the property editor and holds what
+    // it is set to.
+    void formProperties_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("Indent") << "Indent" << QVariant(31);
+        QTest::newRow("HideSelection") << "HideSelection" << QVariant(false);
+        QTest::newRow("ShowButtons") << "ShowButtons" << QVariant(false);
+        QTest::newRow("ShowRoot") << "ShowRoot" << QVariant(false);
+        QTest::newRow("RowSelect") << "RowSelect" << QVariant(true);
+        QTest::newRow("ToolTips") << "ToolTips" << QVariant(false);
+        QTest::newRow("HotTrack") << "HotTrack" << QVariant(true);
+        QTest::newRow("MultiSelect") << "MultiSelect" << QVariant(true);
+        QTest::newRow("AutoExpand") << "AutoExpand" << QVariant(true);
+        QTest::newRow("SearchBoxName") << "SearchBoxName" << QVariant(QStringLiteral("searchBox"));
+    }
+    void formProperties()
+    {
+        QFETCH(QString, property);
+        QFETCH(QVariant, value);
+        QWidget parent;
+        QWidget* tree = plugin_->createWidget(&parent);
+        QVERIFY(tree);
+        QCOMPARE(tree->parent(), &parent);
+        QVERIFY(tree->inherits("zelm::TZelmSearchTreeview"));
+        const QMetaObject* meta = tree->metaObject();
+        const int index = meta->indexOfProperty(qPrintable(property));
+        QVERIFY2(index >= 0, "no such property");
+        const QMetaProperty metaProperty = meta->property(index);
+        QVERIFY(metaProperty.isDesignable());
+        QVERIFY(metaProperty.isWritable());
+        QVERIFY(metaProperty.isStored());
+        QVERIFY(tree->property(qPrintable(property)) != value); // the value is no default
+        QVERIFY(tree->setProperty(qPrintable(property), value));
+        QCOMPARE(tree->property(qPrintable(property)), value);
+    }
+
+    // What a form cannot set stays out of the property editor.
+    void pointersAndStateAreNotDesignable()
+    {
+        QWidget parent;
+        const QMetaObject* meta = plugin_->createWidget(&parent)->metaObject();
+        for (const char* name : {"SearchBox", "SearchMode"}) {
+            const int index = meta->indexOfProperty(name);
+            QVERIFY2(index >= 0, name);
+            QVERIFY2(!meta->property(index).isDesignable(), name);
+        }
+    }
+
+    void formBuiltByQUiLoader()
+    {
+        QUiLoader uiLoader;
+        uiLoader.clearPluginPaths(); // only this build's plugin
+        uiLoader.addPluginPath(QFileInfo(loader_.fileName()).absolutePath());
+        QVERIFY(uiLoader.availableWidgets().contains(plugin_->name()));
+
+        QFile form(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/designer/SearchForm.ui"));
+        QVERIFY(form.open(QIODevice::ReadOnly));
+        std::unique_ptr<QWidget> window(uiLoader.load(&form));
+        QVERIFY2(window, qPrintable(uiLoader.errorString()));
+        auto* tree = window->findChild<QTreeView*>(QStringLiteral("tree"));
+        auto* searchBox = window->findChild<QLineEdit*>(QStringLiteral("searchBox"));
+        QVERIFY(tree && searchBox);
+        QVERIFY(tree->inherits("zelm::TZelmSearchTreeview"));
+        QCOMPARE(tree->property("Indent"), QVariant(24));
+        QCOMPARE(tree->property("RowSelect"), QVariant(true));
+        QCOMPARE(tree->property("SearchBoxName"), QVariant(QStringLiteral("searchBox")));
+
+        QTemporaryDir folder;
+        const QString outline = support::WriteOutline(folder, "a.txt", support::outlineA);
+        QVERIFY(QMetaObject::invokeMethod(tree, "LoadFromFile", Q_ARG(QString, outline)));
+        const QStringList topLevel = {"Colors", "Fruits", "Tools"};
+        QCOMPARE(rows(tree), topLevel);
+
+        window->show(); // binds the named search box
+        QCOMPARE(tree->property("SearchBox").value<QLineEdit*>(), searchBox);
+        QTest::keyClicks(searchBox, "cherry");
+        QCOMPARE(tree->property("SearchMode"), QVariant(true));
+        QCOMPARE(rows(tree), QStringList({"Fruits", "Cherry", "Red cherry", "Black cherry"}));
+        searchBox->clear();
+        QCOMPARE(tree->property("SearchMode"), QVariant(false));
+        QCOMPARE(rows(tree), topLevel);
+    }
+};
+
+QTEST_MAIN(DesignerPluginTest)
+#include "tst_designerplugin.moc"

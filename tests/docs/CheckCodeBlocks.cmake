@@ -1,0 +1,62 @@
+# Every code block of a Markdown page is a whole file of this repository that
+# a test compiles or loads, so the page cannot go stale: the line before the
+# block's opening fence is
+#     <!-- compiled: <path from the repository's root> -->
+# the path is one of COMPILED, and the block's text is exactly the file's.
+#
+#   cmake -DPAGE=<page> -DSOURCE_DIR=<repository> -DCOMPILED=<path>|<path>... -P CheckCodeBlocks.cmake
+cmake_minimum_required(VERSION 3.25)
+
+string(REPLACE "|" ";" compiled "${COMPILED}")
+file(READ ${PAGE} rest)
+set(problems)
+set(blocks 0)
+set(fence "```")
+while(TRUE)
+    string(FIND "${rest}" "\n${fence}" open)
+    if(open EQUAL -1)
+        break()
+    endif()
+    string(SUBSTRING "${rest}" 0 ${open} before)
+    math(EXPR open "${open} + 4")
+    string(SUBSTRING "${rest}" ${open} -1 rest)
+    # The fence's line, with its language, then the block up to the closing fence.
+    string(FIND "${rest}" "\n" end)
+    math(EXPR end "${end} + 1")
+    string(SUBSTRING "${rest}" ${end} -1 rest)
+    string(FIND "\n${rest}" "\n${fence}" close)
+    if(close EQUAL -1)
+        list(APPEND problems "a code block is never closed")
+        break()
+    endif()
+    math(EXPR blocks "${blocks} + 1")
+    set(block "")
+    if(close GREATER 0)
+        string(SUBSTRING "${rest}" 0 ${close} block)
+    endif()
+    math(EXPR close "${close} + 3")
+    string(SUBSTRING "${rest}" ${close} -1 rest)
+
+    if(NOT before MATCHES "<!-- compiled: ([^ ]+) -->[ \t\r\n]*$")
+        list(APPEND problems "code block ${blocks} has no <!-- compiled: ... --> line before it")
+        continue()
+    endif()
+    set(path ${CMAKE_MATCH_1})
+    if(NOT path IN_LIST compiled)
+        list(APPEND problems "code block ${blocks} shows ${path}, which no test compiles")
+        continue()
+    endif()
+    file(READ ${SOURCE_DIR}/${path} text)
+    if(NOT "${block}" STREQUAL "${text}")
+        list(APPEND problems "code block ${blocks} differs from ${path}")
+    endif()
+endwhile()
+
+if(blocks EQUAL 0)
+    list(APPEND problems "no code blocks found")
+endif()
+if(problems)
+    list(JOIN problems "\n" problems)
+    message(FATAL_ERROR "${PAGE}:\n${problems}")
+endif()
+message(STATUS "${PAGE}: ${blocks} code blocks, each the file it names")

@@ -1,0 +1,143 @@
+// The notation the suites rest on reads back as it was written: outlines
+// through text and bytes, trees through the core's rebuild and the widget.
+
+#include "support/OutlineNotation.h"
+#include "support/SampleOutlines.h"
+#include "support/TestFiles.h"
+#include "support/Text.h"
+#include "support/TreeNotation.h"
+
+#include <Zelm/OutlineCore/BuildTree.h>
+#include <Zelm/OutlineCore/OutlineReader.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace support;
+
+namespace {
+
+/// The core's tree built from an outline, with the lines it views.
+struct CoreTree {
+    zelm::OutlineLines lines;
+    zelm::OutlineTree tree;
+    bool searchMode = false;
+
+    CoreTree(const QString& notation, const QString& filter) : lines(ParseOutline(notation))
+    {
+        zelm::BuildTree(tree, lines, U(filter), searchMode);
+    }
+};
+
+} // namespace
+
+class NotationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void outlineRoundTrip_data()
+    {
+        QTest::addColumn<QString>("notation");
+        QTest::newRow("no lines") << "";
+        QTest::newRow("one empty line") << "0:";
+        QTest::newRow("a tab and nothing else") << "0:a;1:";
+        QTest::newRow("levels up and down") << "0:a;1:b;2:c;0:d";
+        QTest::newRow("texts with blanks and colons") << "0:a b;1:c:d ";
+        QTest::newRow("outline A") << outlineA;
+        QTest::newRow("Home") << outlineHome;
+    }
+    void outlineRoundTrip()
+    {
+        QFETCH(QString, notation);
+        QCOMPARE(RenderOutline(ParseOutline(notation)), notation);
+        QCOMPARE(RenderOutline(ParseOutline(notation, u' ')), notation);
+        for (const Mark mark : {Mark::None, Mark::ByteOrder})
+            QCOMPARE(RenderOutline(zelm::DecodeOutline(View(OutlineBytes(notation, mark)))), notation);
+    }
+
+    void outlineBytesAreTheFileFormat()
+    {
+        QCOMPARE(OutlineBytes("0:A;1:b"), Hex("41 00 0D 00 0A 00 09 00 62 00 0D 00 0A 00"));
+        QCOMPARE(OutlineBytes("0:A", Mark::ByteOrder), Hex("FF FE 41 00 0D 00 0A 00"));
+        QCOMPARE(OutlineBytes(""), QByteArray());
+        QCOMPARE(LinesOf(ParseOutline("0:a;2:b")), QStringList({"a", "\t\tb"}));
+    }
+
+    void treeRoundTrip_data()
+    {
+        QTest::addColumn<QString>("tree");
+        QTest::addColumn<QString>("outline");
+        QTest::newRow("no nodes") << "" << "";
+        QTest::newRow("one node") << "A" << "0:A";
+        QTest::newRow("siblings") << "A,B,C" << "0:A;0:B;0:C";
+        QTest::newRow("nested") << "A(b(c),d),E" << "0:A;1:b;2:c;1:d;0:E";
+        QTest::newRow("empty texts") << "Tools,(Hammer),A(,b)" << "0:Tools;0:;1:Hammer;0:A;1:;1:b";
+        QTest::newRow("outline A") << treeA << outlineA;
+        QTest::newRow("Home") << treeHome << outlineHome;
+    }
+    void treeRoundTrip()
+    {
+        QFETCH(QString, tree);
+        QFETCH(QString, outline);
+        QCOMPARE(OutlineOfTree(tree), outline);
+
+        const CoreTree core(outline, {});
+        QCOMPARE(RenderTree(core.tree), tree);
+        QCOMPARE(RenderTree(core.tree, Marks::Expanded), tree); // nothing expanded
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QCOMPARE(RenderFile(WriteOutline(folder, "tree.txt", outline)), tree);
+    }
+
+    // The core and the widget mark the same nodes as expanded.
+    void expandedMarks_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("RED") << "RED" << "Colors+(Red),Fruits+(Cherry+(Red cherry)),Tools+(Shredder)";
+        QTest::newRow("cherry") << "cherry" << "Fruits+(Cherry+(Red cherry,Black cherry))";
+    }
+    void expandedMarks()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, marked);
+        const CoreTree core(outlineA, filter);
+        QCOMPARE(RenderTree(core.tree, Marks::Expanded), marked);
+
+        QTemporaryDir folder;
+        zelm::TZelmSearchTreeview widget;
+        widget.LoadFromFile(WriteOutline(folder, "a.txt", outlineA));
+        widget.BuildTree(filter);
+        QCOMPARE(RenderTree(widget, Marks::Expanded), marked);
+        QCOMPARE(RenderTree(widget), QString(marked).remove(u'+'));
+    }
+
+    void findNode()
+    {
+        const CoreTree core("0:A;1:x;0:B;1:x;1:y", {});
+        const zelm::NodeId x = FindNode(core.tree, "x");
+        QVERIFY(x != zelm::NoNode);
+        QCOMPARE(Q(core.tree.Text(core.tree.Parent(x))), QStringLiteral("A")); // the first in pre-order
+        QCOMPARE(FindNode(core.tree, "z"), zelm::NoNode);
+
+        QTemporaryDir folder;
+        zelm::TZelmSearchTreeview widget;
+        widget.LoadFromFile(WriteOutline(folder, "a.txt", "0:A;1:x;0:B;1:x;1:y"));
+        const zelm::TTreeNode y = FindNode(widget, "y"); // below a collapsed node
+        QVERIFY(y.IsValid());
+        QCOMPARE(y.Parent().Text(), QStringLiteral("B"));
+        QVERIFY(!FindNode(widget, "z").IsValid());
+    }
+
+    void filesReadBack()
+    {
+        QTemporaryDir folder;
+        const QString path = WriteLines(folder.filePath("lines.txt"), {"One", "\tTwo"}, Mark::ByteOrder);
+        QCOMPARE(ReadBytes(path), Hex("FF FE") + Le(u"One\r\n\tTwo\r\n"));
+        QCOMPARE(ReadBytes(folder.filePath("absent.txt")), QByteArray("<missing>"));
+    }
+};
+
+QTEST_MAIN(NotationTest)
+#include "tst_notation.moc"
