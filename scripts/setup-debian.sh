@@ -12,7 +12,7 @@ packages=(
     desktop-file-utils
     qt6-svg-dev
     python3
-    dpkg-dev fakeroot lintian appstream
+    dpkg-dev lintian appstream
     xvfb xauth
 )
 
