@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(run.read, QStringList{QStringLiteral("0/TVToolPalette.txt")});
 
         // Its copyright file names the licence.
-        const QByteArray copyright = ReadBytes(QDir(root).filePath(QStringLiteral("usr/share/doc/quorvel/copyright")));
+        const QByteArray copyright = apptest::ReadBytes(QDir(root).filePath(QStringLiteral("usr/share/doc/quorvel/copyright")));
         QVERIFY2(copyright.contains("License: MIT"), copyright.constData());
         QVERIFY(copyright.contains("Copyright (c) 2026 The Quorvel developers"));
     }
