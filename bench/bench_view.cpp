@@ -197,23 +197,14 @@ void BM_WholeExpandedSet(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_WholeExpandedSet)
-    ->ArgName("rows")
-    ->Arg(1'000)
-    ->Arg(1'000'000)
-    ->Arg(10'000'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+/// The shown-row counts every benchmark here runs at, timed by hand.
+void atEverySize(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("rows")->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
 
-BENCHMARK(BM_ViewShareOfKeystroke)
-    ->ArgName("rows")
-    ->Arg(1'000)
-    ->Arg(1'000'000)
-    ->Arg(10'000'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+BENCHMARK(BM_WholeExpandedSet)->Apply(atEverySize)->Iterations(5);
+BENCHMARK(BM_ViewShareOfKeystroke)->Apply(atEverySize)->Iterations(20);
 
 int main(int argc, char** argv)
 {
