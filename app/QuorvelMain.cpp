@@ -1,6 +1,8 @@
 #include "QuorvelMain.h"
 
 #include "Application.h"
+#include "FileDialog.h"
+#include "KeyboardShortcuts.h"
 #include "RadioGroup.h"
 #include "StatusBar.h"
 #include "ui_QuorvelMain.h"
@@ -8,12 +10,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-TFormSearchTreeview* FormSearchTreeview = nullptr;
 
 using namespace zelm;
 
@@ -84,16 +85,10 @@ TFormSearchTreeview::TFormSearchTreeview(QWidget* parent) : QMainWindow(parent)
     // their own, kept for the window's life so the open dialog remembers
     // where it was. The open dialog takes a name that does not exist; the
     // save dialog replaces a file without asking.
-    FileOpenDialog = new QFileDialog(this);
+    FileOpenDialog = new TFileDialog(this, QFileDialog::AcceptOpen);
     FileOpenDialog->setObjectName(QStringLiteral("FileOpenDialog"));
-    FileOpenDialog->setOptions(QFileDialog::DontUseNativeDialog);
-    FileOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    FileOpenDialog->setFileMode(QFileDialog::AnyFile);
-    FileSaveDialog = new QFileDialog(this);
+    FileSaveDialog = new TFileDialog(this, QFileDialog::AcceptSave, QFileDialog::DontConfirmOverwrite);
     FileSaveDialog->setObjectName(QStringLiteral("FileSaveDialog"));
-    FileSaveDialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    FileSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    FileSaveDialog->setFileMode(QFileDialog::AnyFile);
 
     // The event bindings, then the tree's search box, once every control
     // exists. Each handler runs through the application's dispatch, which
@@ -112,6 +107,7 @@ TFormSearchTreeview::TFormSearchTreeview(QWidget* parent) : QMainWindow(parent)
     connect(RadioGroupSelect, &TRadioGroup::Click, this,
             Dispatched([this] { RadioGroupSelectClick(RadioGroupSelect); }));
     TV->SetSearchBox(SearchBox);
+    InstallKeyboardShortcuts(*this);
 
     // Construction is complete. An error of the creation handler is reported
     // like any other, and the window opens all the same.
@@ -130,7 +126,12 @@ void TFormSearchTreeview::btnLoadClick(QObject* /*Sender*/)
 {
     if (FileOpenDialog->exec() != QDialog::Accepted)
         return;
-    FFileName = FileOpenDialog->selectedFiles().value(0);
+    OpenFile(FileOpenDialog->selectedFiles().value(0));
+}
+
+void TFormSearchTreeview::OpenFile(const QString& FileName)
+{
+    FFileName = QFileInfo(FileName).absoluteFilePath();
     TV->LoadFromFile(FFileName);
     StatusBar->Panel(0)->setText(ExtractFileName(FFileName));
 }

@@ -62,6 +62,11 @@ public:
     void RadioGroupSelectClick(QObject* Sender);
     /// Runs once, when construction is complete: loads the first sample.
     void FormCreate(QObject* Sender);
+    /// Loads an outline file as "Load from file" does once its dialog has
+    /// chosen it: the current file becomes FileName (made absolute), then
+    /// the tree loads it, then panel 0 names it. For a file named on the
+    /// command line.
+    void OpenFile(const QString& FileName);
     /// A leaf was clicked: its label goes to the status bar.
     void TVLeafNodeChecked(QObject* Sender, const zelm::TTreeNode& Node);
     /// The tree paints an item: a selected leaf in bold red on yellow, every
@@ -72,6 +77,3 @@ public:
 private:
     QString FFileName; ///< the full path of the current outline file
 };
-
-/// The program's main window, set by the program block while it runs.
-extern TFormSearchTreeview* FormSearchTreeview;

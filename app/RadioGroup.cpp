@@ -54,10 +54,7 @@ void TRadioGroup::SetItemIndex(int index)
         group_->setExclusive(false);
         for (QRadioButton* button : buttons_)
             button->setChecked(false);
-        // Narrow margins, as the frame is small and each button needs its share.
-    layout_->setContentsMargins(6, 0, 4, 0);
-    layout_->setHorizontalSpacing(2);
-    group_->setExclusive(true);
+        group_->setExclusive(true);
         itemIndex_ = -1;
         return;
     }

@@ -8,8 +8,12 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
     qt6-tools-dev libqt6opengl6-dev
     libbenchmark-dev
+    libtbb-dev
     fonts-dejavu-core
     desktop-file-utils
+    qt6-svg-dev
+    python3
+    dpkg-dev lintian appstream
     xvfb xauth
 )
 

@@ -1,17 +1,23 @@
 #!/usr/bin/env python3
-"""Draw Quorvel's icon, quorvel.png, next to this script.
+"""Draw Quorvel's icons next to this script: quorvel.png and its scalable
+twin, org.quorvel.Quorvel.svg.
 
-A 32 x 32 picture in 16 colours: a small outline tree (a root node and its
+quorvel.png is a 32 x 32 picture in 16 colours: a small outline tree (a root node and its
 children, joined by connector lines, each with a line of "text") and a
 magnifying glass over the lower right, whose lens shows one line of text
 highlighted as a search match.
 
 The PNG is written by hand (zlib + struct): colour type 3 (palette), bit depth
 4, a 16-entry palette and a tRNS chunk, so entry 0 is fully transparent and the
-glass is slightly see-through. Standard library only. Run from the repository
-root:
+glass is slightly see-through.
 
-    python3 app/resources/make_icon.py
+The SVG draws the same picture on the same 32 x 32 grid with smooth shapes,
+for the sizes a desktop shows beyond 32 x 32 (the build renders the fixed
+sizes from it). Standard library only. Run from the repository root:
+
+    python3 app/resources/make_icon.py [FOLDER]
+
+FOLDER, when given, receives the files in place of this script's folder.
 """
 
 import os
@@ -174,14 +180,102 @@ def png_bytes(img):
             + chunk(b"IEND", b""))
 
 
+def colour(index):
+    r, g, b, a = PALETTE[index]
+    if a == 255:
+        return 'fill="#%02x%02x%02x"' % (r, g, b)
+    return 'fill="#%02x%02x%02x" fill-opacity="%.2f"' % (r, g, b, a / 255)
+
+
+def svg_rect(x0, y0, x1, y1, c, radius=0.0):
+    """The pixels x0..x1, y0..y1 (inclusive) of the grid as one rectangle."""
+    return ('<rect x="%g" y="%g" width="%g" height="%g" rx="%g" %s/>'
+            % (x0, y0, x1 - x0 + 1, y1 - y0 + 1, radius, colour(c)))
+
+
+def svg_node(x, y):
+    return [svg_rect(x, y, x + 4, y + 4, OUTLINE, 1.2),
+            svg_rect(x + 0.8, y + 0.8, x + 3.2, y + 3.2, NODE, 0.7),
+            '<circle cx="%g" cy="%g" r="0.9" %s/>' % (x + 2, y + 2, colour(NODE_HI))]
+
+
+def svg_text_bar(x0, x1, y, c=BAR):
+    return svg_rect(x0, y, x1, y + 1, c, 1)
+
+
+def svg_lens_band(cx, cy, r, y0, y1, c):
+    """The part of the circle at (cx, cy) of radius r between the rows y0 and
+    y1, as a path (SVG Tiny, which icon renderers read, has no clipping)."""
+    dx0 = (r * r - (y0 - cy) ** 2) ** 0.5
+    dx1 = (r * r - (y1 - cy) ** 2) ** 0.5
+    return ('<path d="M %.3f %g L %.3f %g A %g %g 0 0 1 %.3f %g L %.3f %g A %g %g 0 0 1 %.3f %g Z" %s/>'
+            % (cx - dx0, y0, cx + dx0, y0, r, r, cx + dx1, y1, cx - dx1, y1, r, r, cx - dx0, y0, colour(c)))
+
+
+def svg_text():
+    r0, r1, r2, r3, r4 = ROWS
+    cx, cy, r_out, r_in = LENS
+    tree = []
+    # The connectors first, so that the nodes cover their ends.
+    tree.append(svg_rect(3, r0 + 4, 3, r4 + 2, LINE))
+    for row, x in ((r1, 4), (r3, 4), (r4, 4)):
+        tree.append(svg_rect(x, row + 2, x + 2, row + 2, LINE))
+    tree.append(svg_rect(8, r1 + 4, 8, r2 + 2, LINE))
+    tree.append(svg_rect(9, r2 + 2, 11, r2 + 2, LINE))
+    bars = [(8, 23, r0 + 1), (13, 27, r1 + 1), (19, 25, r2 + 1), (13, 24, r3 + 1), (13, 21, r4 + 1)]
+    for x0, x1, y in bars:
+        tree.append(svg_text_bar(x0, x1, y))
+    for x, y in ((1, r0), (6, r1), (11, r2), (6, r3), (6, r4)):
+        tree.extend(svg_node(x, y))
+
+    top = ROWS[MATCH_ROW]
+    lens = [
+        '<circle cx="%g" cy="%g" r="%g" %s/>' % (cx, cy, r_in, colour(GLASS)),
+        svg_lens_band(cx, cy, r_in, top, top + 5, MATCH),
+        svg_text_bar(19, 25, r2 + 1, MATCH_TEXT),
+        '<ellipse cx="%g" cy="%g" rx="1.3" ry="0.9" transform="rotate(-40 %g %g)" %s/>'
+        % (cx - 2.6, cy - 3.0, cx - 2.6, cy - 3.0, colour(GLINT)),
+        '<circle cx="%g" cy="%g" r="%g" fill="none" stroke="url(#rim)" stroke-width="%g"/>'
+        % (cx, cy, (r_out + r_in) / 2, r_out - r_in),
+    ]
+    ax, ay = cx + r_out * 0.70, cy + r_out * 0.70
+    bx, by = 30.0, 28.0
+    handle = ['<line x1="%g" y1="%g" x2="%g" y2="%g" stroke="%s" stroke-width="%g" stroke-linecap="round"/>'
+              % (ax, ay, bx, by, hex_of(c), w) for c, w in ((HANDLE_DARK, 3.8), (HANDLE_LIGHT, 2.2))]
+
+    defs = [
+        '<defs>',
+        '<linearGradient id="rim" x1="0" y1="0" x2="1" y2="1">',
+        '<stop offset="0" stop-color="%s"/>' % hex_of(RIM_LIGHT),
+        '<stop offset="0.5" stop-color="%s"/>' % hex_of(RIM_MID),
+        '<stop offset="1" stop-color="%s"/>' % hex_of(RIM_DARK),
+        '</linearGradient>',
+        '</defs>',
+    ]
+    body = defs + tree + lens + handle
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 32 32">\n'
+            '<title>Quorvel</title>\n'
+            + "\n".join(body) + "\n</svg>\n")
+
+
+def hex_of(index):
+    r, g, b, _ = PALETTE[index]
+    return "#%02x%02x%02x" % (r, g, b)
+
+
 def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     img = blank()
     draw_tree(img)
     draw_glass(img)
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "quorvel.png")
-    with open(path, "wb") as f:
-        f.write(png_bytes(img))
-    print("wrote", os.path.relpath(path))
+    outputs = (("quorvel.png", png_bytes(img)),
+               ("org.quorvel.Quorvel.svg", svg_text().encode("utf-8")))
+    for name, data in outputs:
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        print("wrote", os.path.relpath(path))
     return 0
 
 

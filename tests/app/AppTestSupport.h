@@ -89,6 +89,36 @@ struct BoxSeen {
     bool mainWindowVisible = false; ///< whether it was visible then
 };
 
+/// A box as one line, so that a test compares all it showed at once: "no
+/// box", or its icon, title, buttons, text format and text.
+inline QString describe(const BoxSeen& box)
+{
+    if (!box.seen)
+        return QStringLiteral("no box");
+    return QStringLiteral("icon %1, title \"%2\", %3 button(s) 0x%4, format %5: %6")
+        .arg(int(box.icon))
+        .arg(box.title)
+        .arg(box.buttonCount)
+        .arg(int(box.buttons), 0, 16)
+        .arg(int(box.textFormat))
+        .arg(box.text);
+}
+
+/// describe() of the program's error box for message: the critical icon, the
+/// application's title, one OK button, the message as plain text.
+inline QString errorBox(const QString& message)
+{
+    BoxSeen box;
+    box.seen = true;
+    box.icon = QMessageBox::Critical;
+    box.title = QStringLiteral("Quorvel");
+    box.buttons = QMessageBox::Ok;
+    box.buttonCount = 1;
+    box.textFormat = Qt::PlainText;
+    box.text = message;
+    return describe(box);
+}
+
 /// What a file dialog showed.
 struct DialogSeen {
     bool seen = false;

@@ -87,13 +87,7 @@ private slots:
         QCoreApplication::sendEvent(&receiver, &event);
 
         QCOMPARE(receiver.delivered, 1);
-        QVERIFY(box.seen);
-        QCOMPARE(box.text, shown);
-        QCOMPARE(box.title, QStringLiteral("Quorvel"));
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(box.buttonCount, 1);
-        QCOMPARE(box.textFormat, Qt::PlainText);
+        QCOMPARE(describe(box), errorBox(shown));
         QVERIFY2(driver.unexpected().isEmpty(), qPrintable(driver.unexpected().join(u'\n')));
     }
 
@@ -169,9 +163,7 @@ private slots:
         wentOn = true;
 
         QVERIFY(wentOn);
-        QVERIFY(box.seen);
-        QCOMPARE(box.text, QStringLiteral("Invalid level (3) for item \"x\""));
-        QCOMPARE(box.title, QStringLiteral("Quorvel"));
+        QCOMPARE(describe(box), errorBox(QStringLiteral("Invalid level (3) for item \"x\"")));
     }
 
     void dispatchWithoutErrorShowsNothing()

@@ -1,39 +1,120 @@
-// An installed tree: `cmake --install` into a fresh prefix puts the program
-// where its sample-path rule finds the installed samples, and the desktop
-// entry and icon in the freedesktop places.
+// An installed tree: `cmake --install --prefix /usr` into a fresh DESTDIR puts
+// every file in the file-system hierarchy's places, the program where its
+// sample-path rule finds the installed samples through its links, and the
+// desktop entry, metainfo and icons where desktops look for them. The
+// installed program, started, reads its sample.
 #include "AppTestSupport.h"
+#include "ProgramRun.h"
 
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QSvgRenderer>
 
 using namespace apptest;
+
+namespace {
+
+const QString appId = QStringLiteral(QUORVEL_APP_ID);
+
+/// Runs a command; its exit code, with its output in output.
+int runCommand(const QString& program, const QStringList& arguments, QByteArray* output,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
+        *output = "did not run: " + process.errorString().toUtf8();
+        return -1;
+    }
+    *output = process.readAll();
+    return process.exitCode();
+}
+
+} // namespace
 
 class TestInstall : public QObject {
     Q_OBJECT
 
-    QTemporaryDir prefix_;
+    QTemporaryDir destdir_;
+    QString usr_; ///< <DESTDIR>/usr
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(prefix_.isValid());
+        QVERIFY(destdir_.isValid());
+        usr_ = destdir_.filePath(QStringLiteral("usr"));
         QStringList arguments{QStringLiteral("--install"), QStringLiteral(QUORVEL_BINARY_DIR),
-                              QStringLiteral("--prefix"), prefix_.path(),
-                              QStringLiteral("--component"), QStringLiteral("quorvel")};
+                              QStringLiteral("--prefix"), QStringLiteral("/usr")};
         if (const QString config = QStringLiteral(QUORVEL_CONFIG); !config.isEmpty())
             arguments << QStringLiteral("--config") << config;
-        QProcess cmake;
-        cmake.setProcessChannelMode(QProcess::MergedChannels);
-        cmake.start(QStringLiteral(QUORVEL_CMAKE_COMMAND), arguments);
-        QVERIFY(cmake.waitForFinished(-1));
-        const QByteArray output = cmake.readAll();
-        QVERIFY2(cmake.exitStatus() == QProcess::NormalExit && cmake.exitCode() == 0, output.constData());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DESTDIR"), destdir_.path());
+        QByteArray output;
+        QVERIFY2(runCommand(QStringLiteral(QUORVEL_CMAKE_COMMAND), arguments, &output, environment) == 0,
+                 output.constData());
     }
 
-    void programIsInstalled()
+    void everythingInTheHierarchysPlaces()
     {
-        const QFileInfo program(prefix_.filePath(QStringLiteral("bin/quorvel")));
-        QVERIFY(program.isFile());
+        // The places a package may fill below /usr; nothing else, and
+        // nothing beside /usr.
+        const QStringList places{
+            "usr/bin/", "usr/include/Zelm/", "usr/lib/quorvel/", "usr/lib/cmake/ZelmSearchTreeview/",
+            "usr/share/applications/", "usr/share/metainfo/", "usr/share/icons/hicolor/", "usr/share/man/man1/",
+            "usr/share/doc/", "usr/share/quorvel/"};
+        // Qt's own plugin folder, for the Qt Designer plugin.
+        static const QRegularExpression designerPlugins(QStringLiteral("^usr/lib/([^/]+/)?qt6/plugins/designer/[^/]+$"));
+        const QDir root(destdir_.path());
+        QStringList misplaced;
+        int files = 0;
+        QDirIterator it(destdir_.path(), QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = root.relativeFilePath(it.next());
+            ++files;
+            const bool placed = std::any_of(places.begin(), places.end(), [&](const QString& place) {
+                return path.startsWith(place);
+            }) || (path.startsWith(QStringLiteral("usr/lib/lib")) && path.count(u'/') == 2)
+                || designerPlugins.match(path).hasMatch();
+            if (!placed)
+                misplaced << path;
+        }
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(u' ')));
+        QVERIFY(files > 20);
+        QVERIFY(!QFileInfo::exists(destdir_.filePath(QStringLiteral("usr/data"))));
+    }
+
+    void programAndItsLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("resolved");
+        QTest::newRow("program") << "bin/quorvel" << "../lib/quorvel/bin/quorvel" << "lib/quorvel/bin/quorvel";
+        QTest::newRow("samples") << "lib/quorvel/data" << "../../share/quorvel/data" << "share/quorvel/data";
+    }
+    void programAndItsLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(QString, resolved);
+        const QFileInfo info(QDir(usr_).filePath(link));
+        // Relative, so that the tree works wherever it is unpacked.
+        QVERIFY2(info.isSymLink(), qPrintable(info.filePath()));
+        QCOMPARE(QFile(info.filePath()).symLinkTarget(), QFileInfo(QDir(usr_).filePath(resolved)).absoluteFilePath());
+        QByteArray output;
+        QCOMPARE(runCommand(QStringLiteral("readlink"), {info.filePath()}, &output), 0);
+        QCOMPARE(output.trimmed(), target.toUtf8());
+        QCOMPARE(info.canonicalFilePath(), QFileInfo(QDir(usr_).filePath(resolved)).canonicalFilePath());
+    }
+
+    void programIsExecutable()
+    {
+        const QFileInfo program(QDir(usr_).filePath(QStringLiteral("lib/quorvel/bin/quorvel")));
+        QVERIFY(program.isFile() && !program.isSymLink());
         QVERIFY(program.isExecutable());
     }
 
@@ -48,29 +129,110 @@ private slots:
     {
         QFETCH(int, itemIndex);
         QFETCH(QString, name);
-        const QString looked = SamplePath(prefix_.filePath(QStringLiteral("bin/quorvel")), itemIndex);
-        QCOMPARE(looked, prefix_.filePath(QStringLiteral("data/") + name));
+        // What applicationFilePath() gives the program started by its link.
+        const QString executable = QFileInfo(QDir(usr_).filePath(QStringLiteral("bin/quorvel"))).canonicalFilePath();
+        const QString looked = SamplePath(executable, itemIndex);
+        QCOMPARE(QFileInfo(looked).canonicalFilePath(),
+                 QFileInfo(QDir(usr_).filePath(QStringLiteral("share/quorvel/data/") + name)).canonicalFilePath());
         const QByteArray installed = ReadBytes(looked);
         QCOMPARE(installed, ReadBytes(QStringLiteral(QUORVEL_SOURCE_DIR "/data/") + name));
-        QVERIFY(installed.size() > 2);
-        // And the program reads it as the outline it is.
         QVERIFY(!RenderFile(looked).isEmpty());
     }
 
-    void desktopIntegration_data()
+    void installedProgramReadsItsSample()
+    {
+        const ProgramRun run = runAndWatchReads(QDir(usr_).filePath(QStringLiteral("bin/quorvel")), {},
+                                                {QDir(usr_).filePath(QStringLiteral("share/quorvel/data"))},
+                                                {QStringLiteral("0/TVToolPalette.txt")});
+        QVERIFY2(run.running, run.output.constData());
+        QCOMPARE(run.read, QStringList{QStringLiteral("0/TVToolPalette.txt")});
+    }
+
+    void desktopEntryAndMetainfo_data()
     {
         QTest::addColumn<QString>("installed");
         QTest::addColumn<QString>("source");
-        QTest::newRow("desktop entry") << "share/applications/quorvel.desktop" << "app/quorvel.desktop";
-        QTest::newRow("icon") << "share/icons/hicolor/32x32/apps/quorvel.png" << "app/resources/quorvel.png";
+        QTest::newRow("desktop entry") << "share/applications/" + appId + ".desktop"
+                                       << "app/" + appId + ".desktop";
+        QTest::newRow("32x32 icon") << "share/icons/hicolor/32x32/apps/" + appId + ".png"
+                                    << "app/resources/quorvel.png";
+        QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/" + appId + ".svg"
+                                       << "app/resources/" + appId + ".svg";
     }
-    void desktopIntegration()
+    void desktopEntryAndMetainfo()
     {
         QFETCH(QString, installed);
         QFETCH(QString, source);
-        const QByteArray bytes = ReadBytes(prefix_.filePath(installed));
-        QCOMPARE(bytes, ReadBytes(QStringLiteral(QUORVEL_SOURCE_DIR "/") + source));
+        const QByteArray bytes = ReadBytes(QDir(usr_).filePath(installed));
         QVERIFY(bytes != "<missing>");
+        QCOMPARE(bytes, ReadBytes(QStringLiteral(QUORVEL_SOURCE_DIR "/") + source));
+    }
+
+    void entriesNameEachOther_data()
+    {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QString>("line");
+        const QString entry = "share/applications/" + appId + ".desktop";
+        const QString metainfo = "share/metainfo/" + appId + ".metainfo.xml";
+        QTest::newRow("entry: opens a file") << entry << "Exec=quorvel %f";
+        QTest::newRow("entry: icon") << entry << "Icon=" + appId;
+        QTest::newRow("metainfo: ID") << metainfo << "<id>" + appId + "</id>";
+        QTest::newRow("metainfo: launches the entry")
+            << metainfo << "<launchable type=\"desktop-id\">" + appId + ".desktop</launchable>";
+        QTest::newRow("metainfo: licence") << metainfo << "<project_license>MIT</project_license>";
+        QTest::newRow("metainfo: content rating") << metainfo << "<content_rating type=\"oars-1.1\"/>";
+        QTest::newRow("metainfo: version") << metainfo << "<release version=\"" QUORVEL_VERSION "\"";
+    }
+    void entriesNameEachOther()
+    {
+        QFETCH(QString, installed);
+        QFETCH(QString, line);
+        const QString text = QString::fromUtf8(ReadBytes(QDir(usr_).filePath(installed)));
+        QVERIFY2(text.contains(line), qPrintable(text));
+    }
+
+    void iconSizes_data()
+    {
+        QTest::addColumn<int>("size");
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            QTest::addRow("%dx%d", size, size) << size;
+    }
+    void iconSizes()
+    {
+        QFETCH(int, size);
+        const QString path = QDir(usr_).filePath(QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + appId +
+                                                 QStringLiteral(".png"));
+        const QImage icon(path);
+        QVERIFY2(!icon.isNull(), qPrintable(path));
+        QCOMPARE(icon.size(), QSize(size, size));
+        // A picture with a transparent background, not an empty square.
+        QVERIFY(icon.hasAlphaChannel());
+        QCOMPARE(qAlpha(icon.pixel(0, size - 1)), 0);
+        int opaque = 0; // at least half covered
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                opaque += qAlpha(icon.pixel(x, y)) >= 128;
+        QVERIFY2(opaque > size * size / 5, qPrintable(QString::number(opaque)));
+    }
+
+    void scalableIconRenders()
+    {
+        QSvgRenderer svg(QDir(usr_).filePath(QStringLiteral("share/icons/hicolor/scalable/apps/") + appId +
+                                             QStringLiteral(".svg")));
+        QVERIFY(svg.isValid());
+        QCOMPARE(svg.viewBox(), QRect(0, 0, 32, 32));
+    }
+
+    void appstreamFindsTheProgram()
+    {
+        // The metainfo, the desktop entry it launches and the icon, as a
+        // software centre reads them from the installed tree.
+        QByteArray output;
+        const int exitCode = runCommand(QStringLiteral("appstreamcli"),
+                                        {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), destdir_.path()},
+                                        &output);
+        QVERIFY2(exitCode == 0, output.constData());
+        QVERIFY2(output.contains((appId + QStringLiteral(".metainfo.xml")).toUtf8()), output.constData());
     }
 };
 

@@ -30,14 +30,9 @@ private slots:
         // As the program block does it: construct, then show.
         TFormSearchTreeview window;
 
-        QVERIFY(box.seen);
+        QCOMPARE(describe(box), errorBox(message));
         QVERIFY(box.mainWindowFound);
         QVERIFY(!box.mainWindowVisible);
-        QCOMPARE(box.text, message);
-        QCOMPARE(box.title, QStringLiteral("Quorvel"));
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(box.buttonCount, 1);
 
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -191,12 +191,7 @@ private slots:
         ModalDriver driver{chooseFile(missing), confirmBox(&box)};
         QTest::mouseClick(window.btnLoad, Qt::LeftButton);
 
-        QVERIFY(box.seen);
-        QCOMPARE(box.text, QStringLiteral("Cannot open file \"") + missing + QStringLiteral("\". No such file or directory."));
-        QCOMPARE(box.title, QStringLiteral("Quorvel"));
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(box.buttonCount, 1);
+        QCOMPARE(describe(box), errorBox("Cannot open file \"" + missing + "\". No such file or directory."));
         QVERIFY(driver.unexpected().isEmpty());
 
         // The tree is untouched, panel 0 names the last file loaded, and the
@@ -220,10 +215,7 @@ private slots:
         ModalDriver driver{chooseFile(bad), confirmBox(&box)};
         QTest::mouseClick(window.btnLoad, Qt::LeftButton);
 
-        QVERIFY(box.seen);
-        QCOMPARE(box.text, QStringLiteral("Invalid level (3) for item \"Deep\"")); // no full stop added
-        QCOMPARE(box.title, QStringLiteral("Quorvel"));
-        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(describe(box), errorBox(QStringLiteral("Invalid level (3) for item \"Deep\""))); // no full stop added
         QVERIFY(driver.unexpected().isEmpty());
 
         // What the rebuild built before the bad line stays.
@@ -293,11 +285,7 @@ private slots:
         ModalDriver driver{chooseFile(target), confirmBox(&box)};
         QTest::mouseClick(window.btnSave, Qt::LeftButton);
 
-        QVERIFY(box.seen);
-        QCOMPARE(box.text, QStringLiteral("Cannot create file \"") + target + QStringLiteral("\". No such file or directory."));
-        QCOMPARE(box.title, QStringLiteral("Quorvel"));
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.buttonCount, 1);
+        QCOMPARE(describe(box), errorBox("Cannot create file \"" + target + "\". No such file or directory."));
         QVERIFY(driver.unexpected().isEmpty());
         QVERIFY(!QFile::exists(target));
         // Nothing changed in the window.

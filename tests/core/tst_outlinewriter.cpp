@@ -2,6 +2,7 @@
 // real files, and the safe save that never destroys the file it replaces.
 
 #include "CoreTestSupport.h"
+#include "FileFaultSupport.h"
 
 #include <Zelm/OutlineCore/OutlineReader.h>
 #include <Zelm/OutlineCore/OutlineWriter.h>
@@ -12,7 +13,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -20,17 +20,6 @@ using namespace coretest;
 using namespace std::literals;
 
 namespace {
-
-/// An outline of count lines with levels cycling 0..5, in notation.
-QString GeneratedOutline(int count)
-{
-    QStringList lines;
-    for (int i = 0; i < count; ++i)
-        lines << QStringLiteral("%1:line %2").arg(i % 6).arg(i);
-    return lines.join(u';');
-}
-
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 
 unsigned ModeOf(const QString& path)
 {
@@ -57,28 +46,6 @@ bool IsFifo(const QString& path)
     struct stat info {};
     return ::lstat(Native(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
 }
-
-QString CreateErrorFor(const QString& path, const QString& reason)
-{
-    return "EFCreateError: Cannot create file \"" + path + "\". " + reason;
-}
-
-QString WriteErrorFor(const QString& path, const QString& reason)
-{
-    return "EFWriteError: Cannot write file \"" + path + "\". " + reason;
-}
-
-/// Unmounts a folder when it goes out of scope.
-class MountGuard {
-public:
-    explicit MountGuard(QByteArray path) : path_(std::move(path)) {}
-    ~MountGuard() { ::umount2(path_.constData(), MNT_DETACH); }
-    MountGuard(const MountGuard&) = delete;
-    MountGuard& operator=(const MountGuard&) = delete;
-
-private:
-    QByteArray path_;
-};
 
 } // namespace
 
@@ -108,8 +75,6 @@ private slots:
     void missingFolder();
     void unprivileged_data();
     void unprivileged();
-    void sizeLimit();
-    void fullDisk();
 };
 
 void TestOutlineWriter::encode_data()
@@ -495,75 +460,6 @@ void TestOutlineWriter::unprivileged()
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(Entries(dir.path()), QStringList{"old.txt"});
-}
-
-// A file-size limit stops the write part way: the old file stays as it was
-// and the partial new content is removed.
-void TestOutlineWriter::sizeLimit()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString fileName = dir.filePath(QStringLiteral("old.txt"));
-    const QByteArray oldBytes = OutlineBytes(QStringLiteral("0:small"));
-    QVERIFY(WriteBytes(fileName, oldBytes));
-    const BuiltOutline built(GeneratedOutline(2000));
-    QVERIFY(zelm::EncodeOutline(built.tree).size() > 4 * 4096);
-
-    const ChildRun run = RunInChild(Identity::Same, [&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return QStringLiteral("getrlimit failed");
-        limit.rlim_cur = 4096;
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return QStringLiteral("setrlimit failed");
-        return Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); });
-    });
-    if (!run.skipReason.isEmpty())
-        QSKIP(qPrintable(run.skipReason));
-
-    QCOMPARE(run.result, WriteErrorFor(fileName, QStringLiteral("File too large")));
-    QCOMPARE(ReadBytes(fileName), oldBytes);
-    QCOMPARE(Entries(dir.path()), QStringList{"old.txt"});
-}
-
-// A full disk: a small tmpfs filled to the last byte.
-void TestOutlineWriter::fullDisk()
-{
-    if (::geteuid() != 0)
-        QSKIP("mounting a small tmpfs needs root");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString mountPoint = dir.filePath(QStringLiteral("small"));
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("small")));
-    if (::mount("tmpfs", Native(mountPoint).constData(), "tmpfs", 0, "size=64k") != 0) {
-        QSKIP(qPrintable(QStringLiteral("mount -t tmpfs -o size=64k failed: ")
-                         + QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    const MountGuard unmount(Native(mountPoint));
-
-    const QString fileName = mountPoint + QStringLiteral("/old.txt");
-    const QByteArray oldBytes = OutlineBytes(QStringLiteral("0:old;1:bytes"));
-    QVERIFY(WriteBytes(fileName, oldBytes));
-
-    const int filler = ::open(Native(mountPoint + "/filler").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    QVERIFY2(filler >= 0, std::strerror(errno));
-    const QByteArray chunk(4096, 'f');
-    int lastError = 0;
-    for (int i = 0; i < 1000; ++i) {
-        if (::write(filler, chunk.constData(), static_cast<std::size_t>(chunk.size())) < 0) {
-            lastError = errno;
-            break;
-        }
-    }
-    ::close(filler);
-    QCOMPARE(lastError, ENOSPC);
-
-    const BuiltOutline built(GeneratedOutline(500));
-    QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); }),
-             WriteErrorFor(fileName, QStringLiteral("No space left on device")));
-    QCOMPARE(ReadBytes(fileName), oldBytes);
-    QCOMPARE(Entries(mountPoint), (QStringList{"filler", "old.txt"}));
 }
 
 QTEST_APPLESS_MAIN(TestOutlineWriter)

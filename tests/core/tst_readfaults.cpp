@@ -3,6 +3,7 @@
 // memory, and leaves the lines it had.
 
 #include "CoreTestSupport.h"
+#include "FileFaultSupport.h"
 
 #include "OutlineFileReading.h"
 #include <Zelm/OutlineCore/OutlineReader.h>
@@ -22,8 +23,6 @@ namespace {
 
 const QString sentinelText = QStringLiteral("0:Keep;1:me");
 zelm::OutlineLines Sentinel() { return ParseOutline(sentinelText); }
-
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 
 /// Reads fileName in a child process that SIGALRM ends after a while, so a
 /// reader that blocks or reads without end fails the test instead of
@@ -68,6 +67,7 @@ private slots:
     void messagePaths_data();
     void messagePaths();
 
+    void fileReportingNoSize();
     void nulEndsReading();
     void outOfMemory();
     void changedWhileRead_data();
@@ -164,6 +164,21 @@ void TestReadFaults::messagePaths()
     const BuiltOutline built(QStringLiteral("0:A"));
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(into), built.tree); }),
              "EFCreateError: Cannot create file \"" + intoShown + "\". No such file or directory");
+}
+
+// The files of /proc report a size of 0 and yet hold text: read to the end.
+void TestReadFaults::fileReportingNoSize()
+{
+    QFile version(QStringLiteral("/proc/version"));
+    if (!version.open(QIODevice::ReadOnly))
+        QSKIP("/proc/version cannot be read here");
+    const QByteArray bytes = version.readAll();
+    QVERIFY(bytes.size() > 2);
+    QCOMPARE(QFileInfo(version).size(), 0);
+
+    zelm::OutlineLines lines = Sentinel();
+    QCOMPARE(Outcome([&] { zelm::ReadOutlineFile("/proc/version", lines); }), QStringLiteral("ok"));
+    QCOMPARE(LinesOf(lines), LinesOf(zelm::DecodeOutline(View(bytes))));
 }
 
 // A file of 1.5 GiB that holds two lines and then only U+0000: reading stops

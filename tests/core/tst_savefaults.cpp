@@ -5,10 +5,12 @@
 // and nothing new is left in its folder.
 
 #include "CoreTestSupport.h"
+#include "FileFaultSupport.h"
 
 #include <Zelm/OutlineCore/OutlineWriter.h>
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QtEndian>
 #include <QTemporaryDir>
@@ -16,7 +18,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -24,19 +25,6 @@
 using namespace coretest;
 
 namespace {
-
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
-
-/// The bytes an outline file in notation must have: tabs, CR LF, no mark.
-QByteArray FileBytes(const QString& notation) { return Le(std::u16string_view(OutlineText(notation))); }
-
-QString GeneratedOutline(int count)
-{
-    QStringList lines;
-    for (int i = 0; i < count; ++i)
-        lines << QStringLiteral("%1:line %2").arg(i % 6).arg(i);
-    return lines.join(u';');
-}
 
 /// What must not change about a file that a save failed to replace.
 QString Facts(const QString& path)
@@ -60,16 +48,6 @@ struct stat StatOf(const QString& path)
     return info;
 }
 
-QString WriteErrorFor(const QString& path, const QString& reason)
-{
-    return "EFWriteError: Cannot write file \"" + path + "\". " + reason;
-}
-
-QString CreateErrorFor(const QString& path, const QString& reason)
-{
-    return "EFCreateError: Cannot create file \"" + path + "\". " + reason;
-}
-
 /// How the old file is laid out before a failing save.
 enum class Layout { OneLink, TwoLinks, NewFile };
 
@@ -91,18 +69,6 @@ int ProtectedSymlinks()
         return -1;
     return setting.readAll().trimmed().toInt();
 }
-
-/// Unmounts a folder when it goes out of scope.
-class MountGuard {
-public:
-    explicit MountGuard(QByteArray path) : path_(std::move(path)) {}
-    ~MountGuard() { ::umount2(path_.constData(), MNT_DETACH); }
-    MountGuard(const MountGuard&) = delete;
-    MountGuard& operator=(const MountGuard&) = delete;
-
-private:
-    QByteArray path_;
-};
 
 } // namespace
 
@@ -146,14 +112,14 @@ void TestSaveFaults::hardLinksShareTheNewContent()
     QFETCH(QString, newOutline);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(PrepareOld(dir.path(), Layout::TwoLinks, FileBytes(oldOutline)));
+    QVERIFY(PrepareOld(dir.path(), Layout::TwoLinks, OutlineBytes(oldOutline)));
     const QString old = dir.filePath(QStringLiteral("old.txt"));
     const struct stat before = StatOf(old);
 
     const BuiltOutline built(newOutline);
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(old), built.tree); }), QStringLiteral("ok"));
-    QCOMPARE(ReadBytes(old), FileBytes(newOutline));
-    QCOMPARE(ReadBytes(dir.filePath(QStringLiteral("twin.txt"))), FileBytes(newOutline));
+    QCOMPARE(ReadBytes(old), OutlineBytes(newOutline));
+    QCOMPARE(ReadBytes(dir.filePath(QStringLiteral("twin.txt"))), OutlineBytes(newOutline));
     QCOMPARE(StatOf(old).st_ino, before.st_ino);
     QCOMPARE(StatOf(old).st_nlink, nlink_t{2});
     QCOMPARE(StatOf(old).st_mode & 07777, 0640u);
@@ -181,7 +147,7 @@ void TestSaveFaults::ownerKept()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString fileName = dir.filePath(QStringLiteral("owned.txt"));
-    QVERIFY(WriteBytes(fileName, FileBytes(QStringLiteral("0:old"))));
+    QVERIFY(WriteBytes(fileName, OutlineBytes(QStringLiteral("0:old"))));
     QVERIFY(::chmod(Native(fileName).constData(), savedByRoot ? 0640 : 0666) == 0);
     QVERIFY(::chmod(Native(dir.path()).constData(), 0777) == 0);
     if (savedByRoot)
@@ -197,7 +163,7 @@ void TestSaveFaults::ownerKept()
 
     const struct stat after = StatOf(fileName);
     QCOMPARE(run.result, QStringLiteral("ok"));
-    QCOMPARE(ReadBytes(fileName), FileBytes(QStringLiteral("0:new")));
+    QCOMPARE(ReadBytes(fileName), OutlineBytes(QStringLiteral("0:new")));
     QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(after.st_gid, before.st_gid);
     QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
@@ -236,7 +202,7 @@ void TestSaveFaults::extendedAttributesKept()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString fileName = dir.filePath(QStringLiteral("tagged.txt"));
-    QVERIFY(WriteBytes(fileName, FileBytes(QStringLiteral("0:old"))));
+    QVERIFY(WriteBytes(fileName, OutlineBytes(QStringLiteral("0:old"))));
     QVERIFY(::chmod(Native(fileName).constData(), 0640) == 0);
     if (::setxattr(Native(fileName).constData(), name.constData(), value.constData(),
                    static_cast<std::size_t>(value.size()), 0) != 0)
@@ -248,7 +214,7 @@ void TestSaveFaults::extendedAttributesKept()
     const ssize_t got = ::getxattr(Native(fileName).constData(), name.constData(), kept, sizeof kept);
     QCOMPARE(QByteArray(kept, static_cast<int>(std::max<ssize_t>(got, 0))).toHex(' '), value.toHex(' '));
     QCOMPARE(StatOf(fileName).st_mode & 07777, 0640u);
-    QCOMPARE(ReadBytes(fileName), FileBytes(QStringLiteral("0:new")));
+    QCOMPARE(ReadBytes(fileName), OutlineBytes(QStringLiteral("0:new")));
     QCOMPARE(Entries(dir.path()), QStringList{"tagged.txt"});
 }
 
@@ -271,11 +237,11 @@ void TestSaveFaults::longNames()
     const QString name = QString(length - 4, u'n') + ".txt";
     const QString fileName = dir.filePath(name);
     if (exists)
-        QVERIFY(WriteBytes(fileName, FileBytes(QStringLiteral("0:old"))));
+        QVERIFY(WriteBytes(fileName, OutlineBytes(QStringLiteral("0:old"))));
 
     const BuiltOutline built(QStringLiteral("0:new"));
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); }), QStringLiteral("ok"));
-    QCOMPARE(ReadBytes(fileName), FileBytes(QStringLiteral("0:new")));
+    QCOMPARE(ReadBytes(fileName), OutlineBytes(QStringLiteral("0:new")));
     QCOMPARE(Entries(dir.path()), QStringList{name});
 }
 
@@ -309,7 +275,7 @@ void TestSaveFaults::plantedLink()
     QVERIFY(::chmod(Native(secret).constData(), 0700) == 0);
     const QString target = secret + "/secret.txt";
     if (targetExists) {
-        QVERIFY(WriteBytes(target, FileBytes(QStringLiteral("0:secret"))));
+        QVERIFY(WriteBytes(target, OutlineBytes(QStringLiteral("0:secret"))));
         QVERIFY(::chmod(Native(target).constData(), 0600) == 0);
     }
     const QString link = shared + "/planted.txt";
@@ -329,7 +295,7 @@ void TestSaveFaults::plantedLink()
         QCOMPARE(Entries(secret), targetExists ? QStringList{"secret.txt"} : QStringList{});
     } else {
         QCOMPARE(outcome, QStringLiteral("ok"));
-        QCOMPARE(ReadBytes(target), FileBytes(QStringLiteral("0:root's outline")));
+        QCOMPARE(ReadBytes(target), OutlineBytes(QStringLiteral("0:root's outline")));
         if (targetExists) {
             QCOMPARE(StatOf(target).st_ino, inodeBefore); // written through, not replaced
             QCOMPARE(StatOf(target).st_mode & 07777, 0600u);
@@ -360,18 +326,21 @@ void TestSaveFaults::loopOfLinks()
 void TestSaveFaults::sizeLimitIsAnError_data()
 {
     QTest::addColumn<Layout>("layout");
-    QTest::newRow("replaced by a new file") << Layout::OneLink;
-    QTest::newRow("written in place") << Layout::TwoLinks;
-    QTest::newRow("new file") << Layout::NewFile;
+    QTest::addColumn<bool>("signalIgnored"); // as a program may have set it up itself
+    QTest::newRow("replaced by a new file") << Layout::OneLink << false;
+    QTest::newRow("written in place") << Layout::TwoLinks << false;
+    QTest::newRow("new file") << Layout::NewFile << false;
+    QTest::newRow("replaced, signal ignored") << Layout::OneLink << true;
 }
 
 void TestSaveFaults::sizeLimitIsAnError()
 {
     QFETCH(Layout, layout);
+    QFETCH(bool, signalIgnored);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString fileName = dir.filePath(QStringLiteral("old.txt"));
-    QVERIFY(PrepareOld(dir.path(), layout, FileBytes(QStringLiteral("0:small"))));
+    QVERIFY(PrepareOld(dir.path(), layout, OutlineBytes(QStringLiteral("0:small"))));
     const QStringList entriesBefore = Entries(dir.path());
     const QString factsBefore = Facts(fileName);
     const BuiltOutline big(GeneratedOutline(2000));
@@ -379,7 +348,7 @@ void TestSaveFaults::sizeLimitIsAnError()
     const QString other = dir.filePath(QStringLiteral("other.txt"));
 
     const ChildRun run = RunInChild(Identity::Same, [&] {
-        std::signal(SIGXFSZ, SIG_DFL);
+        std::signal(SIGXFSZ, signalIgnored ? SIG_IGN : SIG_DFL);
         rlimit limit{};
         if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
             return QStringLiteral("getrlimit failed");
@@ -410,7 +379,10 @@ void TestSaveFaults::sizeLimitIsAnError()
 // A full disk: a small tmpfs filled to the last byte.
 void TestSaveFaults::fullDisk_data()
 {
-    sizeLimitIsAnError_data();
+    QTest::addColumn<Layout>("layout");
+    QTest::newRow("replaced by a new file") << Layout::OneLink;
+    QTest::newRow("written in place") << Layout::TwoLinks;
+    QTest::newRow("new file") << Layout::NewFile;
 }
 
 void TestSaveFaults::fullDisk()
@@ -429,7 +401,7 @@ void TestSaveFaults::fullDisk()
     const MountGuard unmount(Native(mountPoint));
 
     const QString fileName = mountPoint + QStringLiteral("/old.txt");
-    QVERIFY(PrepareOld(mountPoint, layout, FileBytes(QStringLiteral("0:old;1:bytes"))));
+    QVERIFY(PrepareOld(mountPoint, layout, OutlineBytes(QStringLiteral("0:old;1:bytes"))));
     const int filler = ::open(Native(mountPoint + "/filler").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     QVERIFY2(filler >= 0, std::strerror(errno));
     const QByteArray chunk(4096, 'f');
@@ -464,8 +436,22 @@ void TestSaveFaults::killedSaveLeavesNothing()
     QFETCH(bool, replacing);
     const BuiltOutline built(GeneratedOutline(300000));
     const QByteArray newBytes = QByteArray::fromStdString(zelm::EncodeOutline(built.tree));
-    const QByteArray oldBytes = FileBytes(QStringLiteral("0:old"));
+    const QByteArray oldBytes = OutlineBytes(QStringLiteral("0:old"));
 
+    // One save measured first, so that the kill points spread over a whole
+    // save on this machine, from at once to after it ended.
+    qint64 saveMicroseconds = 0;
+    {
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        QElapsedTimer clock;
+        clock.start();
+        zelm::WriteOutlineFile(Path(scratch.filePath(QStringLiteral("measure.txt"))), built.tree);
+        saveMicroseconds = clock.nsecsElapsed() / 1000;
+    }
+    int oldKept = 0;
+    int newFound = 0;
+    int nothing = 0;
     for (int round = 0; round < 12; ++round) {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -483,20 +469,22 @@ void TestSaveFaults::killedSaveLeavesNothing()
             }
             ::_exit(0);
         }
-        // Kill points spread over the save: from at once to after it ended.
-        ::usleep(static_cast<useconds_t>(round * 2500));
+        ::usleep(static_cast<useconds_t>(saveMicroseconds * round / 9));
         ::kill(saver, SIGKILL);
         int status = 0;
         ::waitpid(saver, &status, 0);
 
         const QStringList entries = Entries(dir.path());
         const QByteArray now = ReadBytes(fileName);
+        ++(entries.isEmpty() ? nothing : now == newBytes ? newFound : oldKept);
         if (replacing || !entries.isEmpty()) {
             QCOMPARE(entries, QStringList{"target.txt"});
             QVERIFY2(now == newBytes || (replacing && now == oldBytes),
                      qPrintable(QStringLiteral("round %1: a torn file of %2 bytes").arg(round).arg(now.size())));
         }
     }
+    // Where the kills landed depends on the machine; shown, never asserted.
+    qInfo("killed saves: %d left the old file, %d the new one, %d nothing", oldKept, newFound, nothing);
 }
 
 QTEST_APPLESS_MAIN(TestSaveFaults)

@@ -43,6 +43,20 @@ inline QModelIndex find(const TZelmSearchTreeview& tree, const QString& text)
     return FindNode(tree, text).Index();
 }
 
+/// A tree loaded from an outline file in a temporary folder of its own,
+/// which the test may use for further files.
+struct LoadedTree {
+    explicit LoadedTree(const QString& outline, const QString& name = QStringLiteral("in.txt"))
+    {
+        tree.LoadFromFile(WriteOutline(dir, name, outline));
+    }
+    /// A path in the folder.
+    QString file(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    TZelmSearchTreeview tree;
+};
+
 /// A window with an edit above a tree holding outline. Show() puts it on
 /// screen with the focus in the edit, so the tree starts unfocused.
 struct TreeWindow {

@@ -11,12 +11,9 @@ class FilesTest : public QObject {
 private slots:
     void saveWritesEveryNodeOfTheShownTree()
     {
-        QTemporaryDir dir;
-        TZelmSearchTreeview tree;
-        tree.LoadFromFile(WriteOutline(dir, "in.txt", "0:A;1:b;2:c;0:D"));
-        const QString out = dir.filePath("out.txt");
-        tree.SaveToFile(out); // every node collapsed: all of them are written
-        QCOMPARE(ReadBytes(out), Le("A\r\n\tb\r\n\t\tc\r\nD\r\n"));
+        LoadedTree f("0:A;1:b;2:c;0:D");
+        f.tree.SaveToFile(f.file("out.txt")); // every node collapsed: all of them are written
+        QCOMPARE(ReadBytes(f.file("out.txt")), Le("A\r\n\tb\r\n\t\tc\r\nD\r\n"));
     }
 
     void saveDoesNothingInSearchMode_data()
@@ -29,88 +26,89 @@ private slots:
     void saveDoesNothingInSearchMode()
     {
         QFETCH(bool, fileExists);
-        QTemporaryDir dir;
-        TZelmSearchTreeview tree;
-        tree.LoadFromFile(WriteOutline(dir, "in.txt", "0:A;1:b"));
-        const QString out = dir.filePath("out.txt");
+        LoadedTree f("0:A;1:b");
+        const QString out = f.file("out.txt");
         if (fileExists)
-            WriteOutline(dir, "out.txt", "0:old");
+            WriteOutline(out, "0:old");
         const QByteArray before = ReadBytes(out);
         QLineEdit edit;
-        tree.SetSearchBox(&edit);
+        f.tree.SetSearchBox(&edit);
         edit.setText("b");
-        QVERIFY(tree.SearchMode());
-        tree.SaveToFile(out);
+        QVERIFY(f.tree.SearchMode());
+        f.tree.SaveToFile(out);
         QCOMPARE(ReadBytes(out), before);
         QCOMPARE(QFile::exists(out), fileExists);
     }
 
     void loadWhileTheBoxHoldsTextAllowsSaving()
     {
-        QTemporaryDir dir;
-        TZelmSearchTreeview tree;
+        LoadedTree f("0:Other");
         QLineEdit edit;
-        tree.SetSearchBox(&edit);
+        f.tree.SetSearchBox(&edit);
         edit.setText("b");
-        tree.LoadFromFile(WriteOutline(dir, "in.txt", "0:A;1:b;1:c"));
-        QVERIFY(!tree.SearchMode());
-        const QString out = dir.filePath("out.txt");
-        tree.SaveToFile(out);
-        QCOMPARE(ReadBytes(out), Le("A\r\n\tb\r\n\tc\r\n"));
+        f.tree.LoadFromFile(WriteOutline(f.dir, "second.txt", "0:A;1:b;1:c"));
+        QVERIFY(!f.tree.SearchMode());
+        f.tree.SaveToFile(f.file("out.txt"));
+        QCOMPARE(ReadBytes(f.file("out.txt")), Le("A\r\n\tb\r\n\tc\r\n"));
     }
 
     void aFileThatCannotBeOpenedChangesNothing()
     {
-        QTemporaryDir dir;
-        TZelmSearchTreeview tree;
-        tree.LoadFromFile(WriteOutline(dir, "in.txt", "0:A;1:b;1:c"));
+        LoadedTree f("0:A;1:b;1:c");
         QLineEdit edit;
-        tree.SetSearchBox(&edit);
+        f.tree.SetSearchBox(&edit);
         edit.setText("c");
-        const QString missing = dir.filePath("missing.txt");
+        const QString missing = f.file("missing.txt");
         try {
-            tree.LoadFromFile(missing);
+            f.tree.LoadFromFile(missing);
             QFAIL("no error for a missing file");
         } catch (const zelm::EFOpenError& error) {
             QCOMPARE(QString::fromStdU16String(error.Message()),
                      QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
         }
-        QVERIFY(tree.SearchMode());
-        QCOMPARE(RenderTree(tree, Marks::Expanded), "A+(c)");
-        QCOMPARE(tree.SourceLines().Count(), std::size_t{3});
-        tree.SaveToFile(dir.filePath("out.txt"));
-        QVERIFY(!QFile::exists(dir.filePath("out.txt")));
+        QVERIFY(f.tree.SearchMode());
+        QCOMPARE(RenderTree(f.tree, Marks::Expanded), "A+(c)");
+        QCOMPARE(f.tree.SourceLines().Count(), std::size_t{3});
+        f.tree.SaveToFile(f.file("out.txt"));
+        QVERIFY(!QFile::exists(f.file("out.txt")));
     }
 
     void aLevelErrorOnLoadKeepsThePartialTree()
     {
-        QTemporaryDir dir;
-        TZelmSearchTreeview tree;
+        LoadedTree f("0:Other");
         QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError,
-                                 tree.LoadFromFile(WriteOutline(dir, "bad.txt", "0:Root;1:Kid;0:Next;2:Deep;0:Other")));
-        QCOMPARE(RenderTree(tree), "Root(Kid),Next");
-        QVERIFY(!tree.SearchMode());
-        QCOMPARE(tree.SourceLines().Count(), std::size_t{5});
+                                 f.tree.LoadFromFile(WriteOutline(f.dir, "bad.txt", "0:Root;1:Kid;0:Next;2:Deep;0:Other")));
+        QCOMPARE(RenderTree(f.tree), "Root(Kid),Next");
+        QVERIFY(!f.tree.SearchMode());
+        QCOMPARE(f.tree.SourceLines().Count(), std::size_t{5});
     }
 
-    void aFailedSaveRaisesAndKeepsTheOldFile()
+    // Targets a save refuses: it throws, and what was there stays.
+    void refusedSaveTargets_data()
     {
-        QTemporaryDir dir;
-        TZelmSearchTreeview tree;
-        tree.LoadFromFile(WriteOutline(dir, "in.txt", "0:A"));
-        QVERIFY(QDir(dir.path()).mkdir("folder"));
-        QVERIFY_THROWS_EXCEPTION(zelm::EFCreateError, tree.SaveToFile(dir.filePath("folder")));
-        QVERIFY_THROWS_EXCEPTION(zelm::EFCreateError, tree.SaveToFile(dir.filePath("no/such/folder/out.txt")));
+        QTest::addColumn<QString>("target");
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a file in a missing folder") << "no/such/folder/out.txt";
+        QTest::newRow("a file below a file") << "in.txt/out.txt";
+    }
+    void refusedSaveTargets()
+    {
+        QFETCH(QString, target);
+        LoadedTree f("0:A");
+        QVERIFY(QDir(f.dir.path()).mkdir("folder"));
+        const QByteArray input = ReadBytes(f.file("in.txt"));
+        QVERIFY_THROWS_EXCEPTION(zelm::EFCreateError, f.tree.SaveToFile(f.file(target)));
+        QVERIFY(QFileInfo(f.file("folder")).isDir());
+        QCOMPARE(ReadBytes(f.file("in.txt")), input);
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"folder", "in.txt"}));
     }
 
     void nonAsciiFileNames()
     {
-        QTemporaryDir dir;
-        TZelmSearchTreeview tree;
-        tree.LoadFromFile(WriteOutline(dir, "Zürich – 東京.txt", "0:Grüße"));
-        const QString out = dir.filePath("Ausgabe ß.txt");
-        tree.SaveToFile(out);
-        QCOMPARE(ReadBytes(out), Le("Grüße\r\n"));
+        LoadedTree f("0:Grüße", "Zürich – 東京.txt");
+        f.tree.SaveToFile(f.file("Ausgabe ß.txt"));
+        QCOMPARE(ReadBytes(f.file("Ausgabe ß.txt")), Le("Grüße\r\n"));
     }
 };
 

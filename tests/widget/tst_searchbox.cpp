@@ -12,17 +12,15 @@ using namespace fixture;
 namespace {
 
 /// A tree with outline A loaded that records its search-mode events.
-struct RecordingTree {
-    explicit RecordingTree(const QTemporaryDir& dir)
+struct RecordingTree : LoadedTree {
+    RecordingTree() : LoadedTree(outlineA)
     {
-        tree.LoadFromFile(WriteOutline(dir, "a.txt", outlineA));
         tree.SetOnSearchModeChanged([this](QObject* sender, bool mode) {
             QCOMPARE(sender, &tree);
             // The handler runs after the rebuild: it sees the new tree.
             events << QStringLiteral("%1:%2").arg(mode).arg(RenderTree(tree));
         });
     }
-    TZelmSearchTreeview tree;
     QStringList events;
 };
 
@@ -34,8 +32,7 @@ class SearchBoxTest : public QObject {
 private slots:
     void typingTwoLettersThenErasingThem()
     {
-        QTemporaryDir dir;
-        RecordingTree recording(dir);
+        RecordingTree recording;
         QLineEdit edit;
         recording.tree.SetSearchBox(&edit);
         QCOMPARE(recording.tree.SearchBox(), &edit);
@@ -55,8 +52,7 @@ private slots:
 
     void bindingRunsNoRebuildUntilTheTextChanges()
     {
-        QTemporaryDir dir;
-        RecordingTree recording(dir);
+        RecordingTree recording;
         QLineEdit edit("cherry");
         recording.tree.SetSearchBox(&edit);
         QVERIFY(recording.events.isEmpty());
@@ -68,8 +64,7 @@ private slots:
 
     void nullSearchBoxKeepsTheBinding()
     {
-        QTemporaryDir dir;
-        RecordingTree recording(dir);
+        RecordingTree recording;
         QLineEdit edit;
         recording.tree.SetSearchBox(&edit);
         recording.tree.SetSearchBox(nullptr);
@@ -80,9 +75,8 @@ private slots:
 
     void anEditFollowsOnlyTheTreeThatBoundItLast()
     {
-        QTemporaryDir dir;
-        RecordingTree first(dir);
-        RecordingTree second(dir);
+        RecordingTree first;
+        RecordingTree second;
         QLineEdit edit;
         first.tree.SetSearchBox(&edit);
         second.tree.SetSearchBox(&edit);
@@ -94,8 +88,7 @@ private slots:
 
     void rebindingReleasesThePreviousEdit()
     {
-        QTemporaryDir dir;
-        RecordingTree recording(dir);
+        RecordingTree recording;
         QLineEdit oldEdit;
         QLineEdit newEdit;
         recording.tree.SetSearchBox(&oldEdit);
@@ -108,8 +101,7 @@ private slots:
 
     void theEditsOwnReceiversKeepWorking()
     {
-        QTemporaryDir dir;
-        RecordingTree recording(dir);
+        RecordingTree recording;
         QLineEdit edit;
         edit.setClearButtonEnabled(true);
         int ownReceiverCalls = 0;
@@ -162,7 +154,7 @@ private slots:
         TZelmSearchTreeview tree;
         QStringList events;
         tree.SetOnSearchModeChanged([&](QObject*, bool mode) { events << QString::number(mode); });
-        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError, tree.LoadFromFile(WriteOutline(dir, "bad.txt", "0:Root;2:Deep;0:Other")));
+        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError, tree.LoadFromFile(WriteOutline(dir, "bad.txt", outlineLevelError)));
         QLineEdit edit;
         tree.SetSearchBox(&edit);
 
@@ -177,7 +169,7 @@ private slots:
         });
         QTest::keyClicks(&edit, "d");
         TZelmSearchTreeview::SetEventDispatcher({});
-        QCOMPARE(reported, QStringList({"Invalid level (2) for item \"Deep\""}));
+        QCOMPARE(reported, QStringList({levelErrorMessage}));
         QVERIFY(events.isEmpty());
         QVERIFY(tree.SearchMode());
         QCOMPARE(edit.text(), "d");
@@ -207,14 +199,13 @@ private slots:
 
     void loadingLeavesSearchModeWithoutAnEvent()
     {
-        QTemporaryDir dir;
-        RecordingTree recording(dir);
+        RecordingTree recording;
         QLineEdit edit;
         recording.tree.SetSearchBox(&edit);
         edit.setText("saw");
         recording.events.clear();
 
-        recording.tree.LoadFromFile(WriteOutline(dir, "b.txt", "0:Saws;1:Hand saw;1:Jigsaw;0:Drills"));
+        recording.tree.LoadFromFile(WriteOutline(recording.dir, "b.txt", "0:Saws;1:Hand saw;1:Jigsaw;0:Drills"));
         QVERIFY(!recording.tree.SearchMode());
         QVERIFY(recording.events.isEmpty());
         QCOMPARE(edit.text(), "saw");

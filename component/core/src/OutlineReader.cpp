@@ -86,15 +86,26 @@ OutlineLines readLines(NativeFile& file, const struct ::stat& before, const std:
                        const std::function<void(std::size_t)>& afterPiece)
 {
     // One allocation of the file's size and, for most files, one read that
-    // fills it. The two bytes to spare show a file that grew meanwhile.
+    // fills it. The two bytes to spare show a file that grew meanwhile. A
+    // file that reports no size (those of /proc) is read to its end into a
+    // growing buffer.
     const std::size_t size = static_cast<std::size_t>(before.st_size);
-    std::size_t capacity = size + 2 + (size & 1);
+    const bool sized = size != 0;
+    std::size_t capacity = sized ? size + 2 + (size & 1) : std::size_t{1} << 16;
     auto buffer = std::make_unique_for_overwrite<char16_t[]>(capacity / 2);
     NativeFile::AdviseHugePages(buffer.get(), capacity);
-    char* const bytes = reinterpret_cast<char*>(buffer.get());
     std::size_t filled = 0;
     std::size_t nul = std::string_view::npos;
-    while (filled < capacity && nul == std::string_view::npos) {
+    while (nul == std::string_view::npos) {
+        if (filled == capacity) {
+            if (sized)
+                break;
+            auto bigger = std::make_unique_for_overwrite<char16_t[]>(capacity);
+            std::memcpy(bigger.get(), buffer.get(), filled);
+            buffer = std::move(bigger);
+            capacity *= 2;
+        }
+        char* const bytes = reinterpret_cast<char*>(buffer.get());
         const long long got = file.Read(bytes + filled, std::min(capacity - filled, outlineReadPiece));
         if (got < 0)
             throwReadError(fileName, SystemErrorText(errno));
@@ -110,7 +121,7 @@ OutlineLines readLines(NativeFile& file, const struct ::stat& before, const std:
     struct ::stat after {};
     if (!file.Stat(after))
         throwReadError(fileName, SystemErrorText(errno));
-    const bool readWhole = nul != std::string_view::npos || filled == size;
+    const bool readWhole = nul != std::string_view::npos || !sized || filled == size;
     if (!readWhole || !sameFile(before, after))
         throwReadError(fileName, u"The file changed while it was read");
     file.Close();

@@ -1,0 +1,98 @@
+# Debian packages of the program and of the library, made by CPack from the
+# install components:
+#   quorvel                    the program, its samples, desktop entry,
+#                              metainfo, icons and manual page (component quorvel);
+#   libzelmsearchtreeview-dev  headers, static libraries and CMake package
+#                              (components Development and Runtime).
+# Build them with `cpack -G DEB` in the build folder.
+#
+# Each package also installs the licence as its copyright file and a
+# Debian change log, where Debian's tools look for them.
+
+set(QUORVEL_PACKAGE_MAINTAINER "The Quorvel developers <developers@quorvel.org>"
+    CACHE STRING "The Maintainer field of the Debian packages")
+set(QUORVEL_PACKAGE_RELEASE 1)
+set(QUORVEL_DEV_PACKAGE libzelmsearchtreeview-dev)
+
+# /usr/share/doc/<package>: copyright and changelog.Debian.gz.
+find_program(QUORVEL_GZIP gzip REQUIRED)
+function(quorvel_package_docs package component)
+    set(folder ${CMAKE_BINARY_DIR}/packaging/${package})
+    file(MAKE_DIRECTORY ${folder})
+    file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+    file(WRITE ${folder}/copyright
+        "${package}: ${PROJECT_DESCRIPTION}\n\nLicense: MIT\n\n${licence}")
+    # The date of the release, in the change log's format.
+    string(REPLACE "-" ";" date "${QUORVEL_RELEASE_DATE}")
+    list(GET date 0 year)
+    list(GET date 1 month)
+    list(GET date 2 day)
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    math(EXPR month_index "${month} - 1")
+    list(GET months ${month_index} month_name)
+    file(WRITE ${folder}/changelog.Debian
+        "quorvel (${PROJECT_VERSION}-${QUORVEL_PACKAGE_RELEASE}) unstable; urgency=medium\n\n"
+        "  * Quorvel ${PROJECT_VERSION}.\n\n"
+        " -- ${QUORVEL_PACKAGE_MAINTAINER}  ${day} ${month_name} ${year} 00:00:00 +0000\n")
+    execute_process(COMMAND ${QUORVEL_GZIP} -9nf ${folder}/changelog.Debian COMMAND_ERROR_IS_FATAL ANY)
+    install(FILES ${folder}/copyright ${folder}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+endfunction()
+quorvel_package_docs(quorvel quorvel)
+if(ZELM_INSTALL)
+    quorvel_package_docs(${QUORVEL_DEV_PACKAGE} Development)
+endif()
+
+set(CPACK_PACKAGE_NAME quorvel)
+set(CPACK_PACKAGE_VENDOR "The Quorvel developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Each package's description starts with its own summary line.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
+set(CPACK_PACKAGE_CONTACT ${QUORVEL_PACKAGE_MAINTAINER})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_GENERATOR DEB)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+set(CPACK_COMPONENTS_ALL quorvel)
+if(ZELM_INSTALL)
+    list(APPEND CPACK_COMPONENTS_ALL Development Runtime)
+endif()
+set(CPACK_COMPONENT_QUORVEL_GROUP quorvel)
+set(CPACK_COMPONENT_DEVELOPMENT_GROUP development)
+set(CPACK_COMPONENT_RUNTIME_GROUP development)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${QUORVEL_PACKAGE_RELEASE})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUORVEL_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SOURCE quorvel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+set(CPACK_DEBIAN_QUORVEL_PACKAGE_NAME quorvel)
+set(CPACK_DEBIAN_QUORVEL_PACKAGE_SECTION utils)
+# The platform plugins are Qt's own package; without them no window opens.
+set(CPACK_DEBIAN_QUORVEL_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_QUORVEL_DESCRIPTION
+"searchable outline viewer
+Quorvel shows an outline, an indented text file with one item per line, as a
+tree you can search. On every keystroke in the search box the tree shows only
+the items that contain what you typed, with the branches that lead to them.
+It loads and saves outline files and comes with two sample outlines.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${QUORVEL_DEV_PACKAGE})
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+# The CMake package finds Qt 6 Widgets for the widget library's users.
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "qt6-base-dev (>= ${Qt6_VERSION_MAJOR}.${Qt6_VERSION_MINOR})")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+"searchable outline tree widget for Qt 6 (development files)
+TZelmSearchTreeview is a Qt 6 tree view of an outline file that filters itself
+as a bound search box changes. This package holds the headers, the static
+libraries Zelm::OutlineCore and Zelm::SearchTreeview, and their CMake package
+ZelmSearchTreeview.")
+
+include(CPack)
