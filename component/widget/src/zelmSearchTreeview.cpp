@@ -1137,6 +1137,7 @@ void TZelmSearchTreeview::SetShowButtons(bool show)
 void TZelmSearchTreeview::SetShowRoot(bool show)
 {
     showRoot_ = show;
+    setRootIsDecorated(show); // what QTreeView users read
     viewport()->update();
 }
 
