@@ -78,14 +78,14 @@ private slots:
 
     void openFileLoadsAsTheLoadButtonDoes()
     {
-        const QString own = writeOutline(dir_.filePath(QStringLiteral("named.txt")), {"Named", "\tChild"});
+        const QString own = WriteLines(dir_.filePath(QStringLiteral("named.txt")), {"Named", "\tChild"}, Mark::ByteOrder);
         TFormSearchTreeview window;
         // A relative name is taken in the current folder.
         const QString previous = QDir::currentPath();
         QDir::setCurrent(dir_.path());
         window.OpenFile(QStringLiteral("named.txt"));
         QDir::setCurrent(previous);
-        QCOMPARE(render(*window.TV), QStringLiteral("Named(Child)"));
+        QCOMPARE(RenderTree(*window.TV), QStringLiteral("Named(Child)"));
         QCOMPARE(panel(window, 0), QStringLiteral("named.txt"));
         QCOMPARE(currentFile(window), own);
         QVERIFY(!window.TV->SearchMode());
@@ -94,7 +94,7 @@ private slots:
     void openFileErrorGoesToTheBox()
     {
         TFormSearchTreeview window;
-        const QString before = render(*window.TV);
+        const QString before = RenderTree(*window.TV);
         const QString missing = dir_.filePath(QStringLiteral("absent.txt"));
         BoxSeen box;
         ModalDriver driver{confirmBox(&box)};
@@ -106,7 +106,7 @@ private slots:
                                QStringLiteral("\". No such file or directory."));
         QCOMPARE(box.icon, QMessageBox::Critical);
         // The sample stays, panel 0 names it, the failed file is current.
-        QCOMPARE(render(*window.TV), before);
+        QCOMPARE(RenderTree(*window.TV), before);
         QCOMPARE(panel(window, 0), QStringLiteral("TVToolPalette.txt"));
         QCOMPARE(currentFile(window), missing);
         window.show();
@@ -143,7 +143,7 @@ private slots:
 
     void programLoadsTheNamedFileAfterTheSample()
     {
-        const QString own = writeOutline(dir_.filePath(QStringLiteral("argument.txt")), {"Argument"});
+        const QString own = WriteLines(dir_.filePath(QStringLiteral("argument.txt")), {"Argument"}, Mark::ByteOrder);
         const ProgramRun run = runAndWatchReads(program, {own},
                                                 {QStringLiteral(QUORVEL_SAMPLE_DIR), dir_.path()},
                                                 {QStringLiteral("0/TVToolPalette.txt"),

@@ -32,9 +32,9 @@ private slots:
     void committedPicturesAreTheScriptsOwn()
     {
         QFETCH(QString, name);
-        const QByteArray drawn = contents(QDir(drawn_.path()).filePath(name));
+        const QByteArray drawn = ReadBytes(QDir(drawn_.path()).filePath(name));
         QVERIFY(drawn != "<missing>");
-        QCOMPARE(contents(QStringLiteral(QUORVEL_SOURCE_DIR "/app/resources/") + name), drawn);
+        QCOMPARE(ReadBytes(QStringLiteral(QUORVEL_SOURCE_DIR "/app/resources/") + name), drawn);
     }
 };
 

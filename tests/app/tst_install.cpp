@@ -187,7 +187,7 @@ private slots:
     {
         QFETCH(QString, installed);
         QFETCH(QString, line);
-        const QString text = QString::fromUtf8(contents(QDir(usr_).filePath(installed)));
+        const QString text = QString::fromUtf8(ReadBytes(QDir(usr_).filePath(installed)));
         QVERIFY2(text.contains(line), qPrintable(text));
     }
 

@@ -41,13 +41,13 @@ private slots:
     {
         TFormSearchTreeview window;
         prepare(window);
-        const QString own = writeOutline(dir_.filePath(QStringLiteral("keyed.txt")), {"Keyed", "\tChild"});
+        const QString own = WriteLines(dir_.filePath(QStringLiteral("keyed.txt")), {"Keyed", "\tChild"}, Mark::ByteOrder);
         DialogSeen open;
         ModalDriver driver{chooseFile(own, &open)};
         press(window, QKeySequence::Open);
         QVERIFY(open.seen);
         QCOMPARE(open.dialog.data(), window.FileOpenDialog);
-        QCOMPARE(render(*window.TV), QStringLiteral("Keyed(Child)"));
+        QCOMPARE(RenderTree(*window.TV), QStringLiteral("Keyed(Child)"));
         QCOMPARE(panel(window, 0), QStringLiteral("keyed.txt"));
         QVERIFY(driver.unexpected().isEmpty());
     }
@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(driver.finished(), saved); // a dialog came only while enabled
         QCOMPARE(QFile::exists(target), saved);
         if (saved)
-            QCOMPARE(renderFile(target), render(*window.TV));
+            QCOMPARE(RenderFile(target), RenderTree(*window.TV));
         QVERIFY(driver.unexpected().isEmpty());
     }
 
@@ -96,19 +96,19 @@ private slots:
     {
         TFormSearchTreeview window;
         prepare(window);
-        const QString whole = render(*window.TV);
+        const QString whole = RenderTree(*window.TV);
         window.SearchBox->setFocus(Qt::OtherFocusReason);
         QTest::keyClicks(window.SearchBox, QStringLiteral("label"));
         QVERIFY(window.TV->SearchMode());
         QVERIFY(!window.btnSave->isEnabled());
-        QVERIFY(render(*window.TV) != whole);
+        QVERIFY(RenderTree(*window.TV) != whole);
 
         QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
         // An ordinary change: the whole tree again, save enabled again.
         QCOMPARE(window.SearchBox->text(), QString());
         QVERIFY(!window.TV->SearchMode());
         QVERIFY(window.btnSave->isEnabled());
-        QCOMPARE(render(*window.TV), whole);
+        QCOMPARE(RenderTree(*window.TV), whole);
         QCOMPARE(QApplication::focusWidget(), window.SearchBox);
         QVERIFY(window.isVisible());
     }

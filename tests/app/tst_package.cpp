@@ -102,7 +102,7 @@ private slots:
         QVERIFY(debInfo(name, {QStringLiteral("-I")}).contains("Package: " + name.toUtf8()));
     }
 
-    void contents_data()
+    void packageContents_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("entry"); // a line of `dpkg-deb -c`, from the path on
@@ -138,10 +138,14 @@ private slots:
             << development << "./usr/lib/cmake/ZelmSearchTreeview/ZelmSearchTreeviewConfig.cmake\n" << true;
         QTest::newRow("library's copyright") << development
                                              << "./usr/share/doc/libzelmsearchtreeview-dev/copyright\n" << true;
+#if QUORVEL_DESIGNER_PLUGIN
+        QTest::newRow("Designer plugin") << development << "/qt6/plugins/designer/libzelmSearchTreeviewDesigner.so\n"
+                                         << true;
+#endif
         QTest::newRow("no program in the library's") << development << "quorvel/bin/quorvel" << false;
         QTest::newRow("no samples in the library's") << development << "TVToolPalette.txt" << false;
     }
-    void contents()
+    void packageContents()
     {
         QFETCH(QString, name);
         QFETCH(QString, entry);
@@ -171,7 +175,7 @@ private slots:
         QCOMPARE(run.read, QStringList{QStringLiteral("0/TVToolPalette.txt")});
 
         // Its copyright file names the licence.
-        const QByteArray copyright = apptest::contents(QDir(root).filePath(QStringLiteral("usr/share/doc/quorvel/copyright")));
+        const QByteArray copyright = support::ReadBytes(QDir(root).filePath(QStringLiteral("usr/share/doc/quorvel/copyright")));
         QVERIFY2(copyright.contains("License: MIT"), copyright.constData());
         QVERIFY(copyright.contains("Copyright (c) 2026 The Quorvel developers"));
     }
