@@ -15,21 +15,6 @@ namespace {
 const QString program = QStringLiteral("quorvel");
 const QString development = QStringLiteral("libzelmsearchtreeview-dev");
 
-/// Runs a command; its exit code, with its standard output in output (and
-/// its standard error, unless apart).
-int runCommand(const QString& command, const QStringList& arguments, QByteArray* output, bool mergeErrors = true)
-{
-    QProcess process;
-    process.setProcessChannelMode(mergeErrors ? QProcess::MergedChannels : QProcess::SeparateChannels);
-    process.start(command, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
-        *output = "did not run: " + process.errorString().toUtf8();
-        return -1;
-    }
-    *output = process.readAllStandardOutput();
-    return process.exitCode();
-}
-
 } // namespace
 
 class TestPackage : public QObject {
@@ -164,7 +149,9 @@ private slots:
         const QString executable = QDir(root).filePath(QStringLiteral("usr/bin/quorvel"));
 
         // It answers without a window...
-        QCOMPARE(runCommand(executable, {QStringLiteral("--version")}, &output, false), 0);
+        QCOMPARE(runCommand(executable, {QStringLiteral("--version")}, &output,
+                            QProcessEnvironment::systemEnvironment(), false),
+                 0);
         QCOMPARE(output, QByteArray("quorvel " QUORVEL_VERSION "\n"));
 
         // ... and, started, finds and reads its sample through its links.
