@@ -1,6 +1,7 @@
 #include "OutlineGenerator.h"
 
 #include <fstream>
+#include <utility>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -209,15 +210,163 @@ std::filesystem::path TempFolder::WriteFile(std::string_view name, std::string_v
     return file;
 }
 
-const OutlineFile& CachedOutlineFile(std::size_t lines)
+namespace {
+
+// Parts of the names found in a Debian system's folders.
+constexpr std::u16string_view folderNames[] = {
+    u"usr", u"lib", u"share", u"include", u"bin", u"sbin", u"etc", u"var", u"opt", u"local", u"src",
+    u"doc", u"man", u"man1", u"man3", u"man5", u"locale", u"LC_MESSAGES", u"x86_64-linux-gnu", u"cmake",
+    u"pkgconfig", u"python3", u"dist-packages", u"site-packages", u"perl5", u"qt6", u"plugins", u"platforms",
+    u"imageformats", u"icons", u"hicolor", u"48x48", u"scalable", u"apps", u"mime", u"packages", u"fonts",
+    u"truetype", u"dejavu", u"systemd", u"system", u"modules", u"kernel", u"drivers", u"firmware", u"cache",
+    u"apt", u"archives", u"log", u"journal", u"backgrounds", u"themes", u"Adwaita", u"gtk-3.0", u"vim", u"vim90",
+    u"syntax", u"ftplugin", u"autoload", u"__pycache__", u"tests", u"examples", u"debian", u"patches",
+};
+constexpr std::u16string_view stems[] = {
+    u"lib", u"libqt6", u"libgl", u"libssl", u"libcrypto", u"libz", u"libpng", u"libjpeg", u"libx11", u"libxcb",
+    u"libgtk", u"libglib", u"libdbus", u"libsystemd", u"libstdc++", u"libgcc", u"libtbb", u"libbenchmark",
+    u"python", u"perl", u"core", u"gui", u"widgets", u"network", u"test", u"sql", u"xml", u"dbus", u"opengl",
+    u"concurrent", u"print", u"support", u"config", u"version", u"targets", u"release", u"changelog",
+    u"copyright", u"README", u"index", u"module", u"package", u"main", u"utils", u"common", u"error", u"font",
+    u"image", u"icon", u"theme", u"locale", u"messages", u"keyboard", u"input", u"output", u"device", u"driver",
+};
+constexpr std::u16string_view suffixes[] = {
+    u".so", u".so.6", u".so.6.4.2", u".so.3", u".a", u".h", u".hpp", u".cmake", u".pc", u".py", u".pyc",
+    u".pm", u".gz", u".Debian.gz", u".txt", u".md", u".html", u".png", u".svg", u".ttf", u".mo", u".conf",
+    u".service", u".json", u".xml", u".ko", u".vim", u"",
+};
+constexpr std::u16string_view joiners[] = {u"", u"-", u"_", u"."};
+
+void appendText(std::string& bytes, std::u16string_view text)
 {
-    static TempFolder folder;
-    static std::map<std::size_t, std::unique_ptr<OutlineFile>> made;
-    std::unique_ptr<OutlineFile>& slot = made[lines];
+    for (const char16_t c : text)
+        appendUnit(bytes, c);
+}
+
+/// One file or folder label: one to three stems, joined, with a number now
+/// and then, and a suffix for a file or a folder name.
+void appendLabel(Random& random, std::string& bytes, bool folder)
+{
+    if (folder && random.Chance(1, 2)) {
+        appendText(bytes, folderNames[random.Below(static_cast<std::uint32_t>(std::size(folderNames)))]);
+    } else {
+        const std::uint32_t parts = random.Between(1, 3);
+        for (std::uint32_t p = 0; p < parts; ++p) {
+            if (p > 0)
+                appendText(bytes, joiners[random.Below(static_cast<std::uint32_t>(std::size(joiners)))]);
+            appendText(bytes, stems[random.Below(static_cast<std::uint32_t>(std::size(stems)))]);
+        }
+        if (random.Chance(1, 4)) {
+            appendUnit(bytes, u'-');
+            appendUnit(bytes, static_cast<char16_t>(u'0' + random.Below(10)));
+            appendUnit(bytes, u'.');
+            appendUnit(bytes, static_cast<char16_t>(u'0' + random.Below(10)));
+        }
+        if (!folder)
+            appendText(bytes, suffixes[random.Below(static_cast<std::uint32_t>(std::size(suffixes)))]);
+    }
+    if (folder)
+        appendUnit(bytes, u'/');
+}
+
+/// The levels of a file-system tree: folders hold 1 to 400 entries (most
+/// few, some very many), about one entry in six is a folder, down to level 15.
+bool appendFolder(Random& random, std::size_t level, std::vector<std::uint8_t>& out, std::size_t limit)
+{
+    out.push_back(static_cast<std::uint8_t>(level));
+    if (out.size() > limit)
+        return false;
+    const std::uint32_t roll = random.Below(100);
+    const std::uint32_t entries = roll < 60 ? random.Between(1, 12) : roll < 90 ? random.Between(13, 60)
+                                                                                : random.Between(61, 400);
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const bool folder = level + 1 < 15 && random.Chance(1, level < 3 ? 3 : 7);
+        if (folder) {
+            if (!appendFolder(random, level + 1, out, limit))
+                return false;
+        } else {
+            out.push_back(static_cast<std::uint8_t>(level + 1));
+            if (out.size() > limit)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::filesystem::path cacheFolder()
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quorvel-bench-cache";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+} // namespace
+
+std::string GenerateFileSystemBytes(std::size_t lines, std::uint32_t seed)
+{
+    Random random(seed);
+    std::vector<std::uint8_t> levels;
+    levels.reserve(lines);
+    std::vector<std::uint8_t> subtree;
+    while (levels.size() < lines) {
+        subtree.clear();
+        if (!appendFolder(random, 0, subtree, lines - levels.size()))
+            subtree.resize(lines - levels.size()); // cut at the end: a prefix stays well formed
+        levels.insert(levels.end(), subtree.begin(), subtree.end());
+    }
+    std::string bytes;
+    bytes.reserve(2 + lines * 50);
+    bytes.push_back(static_cast<char>(0xFF));
+    bytes.push_back(static_cast<char>(0xFE));
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const std::size_t level = levels[i];
+        const bool folder = i + 1 < levels.size() && levels[i + 1] > level;
+        for (std::size_t t = 0; t < level; ++t)
+            appendUnit(bytes, u'\t');
+        appendLabel(random, bytes, folder || level == 0);
+        appendUnit(bytes, u'\r');
+        appendUnit(bytes, u'\n');
+    }
+    return bytes;
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof())
+        throw std::runtime_error("cannot read " + path.string());
+    return bytes;
+}
+
+const OutlineFile& CachedOutlineFile(std::size_t lines, OutlineKind kind)
+{
+    static std::map<std::pair<std::size_t, OutlineKind>, std::unique_ptr<OutlineFile>> made;
+    std::unique_ptr<OutlineFile>& slot = made[{lines, kind}];
     if (!slot) {
         auto file = std::make_unique<OutlineFile>();
-        file->bytes = GenerateOutlineBytes(lines);
-        file->path = folder.WriteFile("outline-" + std::to_string(lines) + ".txt", file->bytes);
+        const std::string name = std::string(kind == OutlineKind::Notes ? "notes" : "filesystem") + "-"
+            + std::to_string(lines) + "-" + std::to_string(DefaultSeed) + ".txt";
+        file->path = cacheFolder() / name;
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file->path, error);
+        // The size is checked against a fresh generation only when the file is
+        // missing: generating is what the cache saves.
+        if (error || size < 2) {
+            const std::string bytes =
+                kind == OutlineKind::Notes ? GenerateOutlineBytes(lines) : GenerateFileSystemBytes(lines);
+            const std::filesystem::path partial = file->path.string() + ".partial";
+            {
+                std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+                out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                if (!out)
+                    throw std::runtime_error("cannot write " + partial.string());
+            }
+            std::filesystem::rename(partial, file->path);
+            file->fileBytes = bytes.size();
+        } else {
+            file->fileBytes = static_cast<std::size_t>(size);
+        }
         slot = std::move(file);
     }
     return *slot;

@@ -61,14 +61,41 @@ private:
     std::filesystem::path path_;
 };
 
+/// The kinds of generated outline.
+enum class OutlineKind {
+    /// Notes: GenerateOutlineBytes, English words (so English letter
+    /// frequencies), 8 levels, 2 to 20 children a parent.
+    Notes,
+    /// A file-system tree: GenerateFileSystemBytes.
+    FileSystem,
+};
+
+/// The bytes of a well-formed outline file of exactly `lines` lines shaped
+/// like the listing of a Linux system's folders: up to 16 levels deep, folders
+/// of 1 to 400 entries, long path-like labels made of the parts of real
+/// package and file names ("libqt6core.so.6.4.2", "x86_64-linux-gnu",
+/// "changelog.Debian.gz"), folder labels ending in "/" (so FilterParentsOnly
+/// matches every folder and no file). Same format as GenerateOutlineBytes.
+std::string GenerateFileSystemBytes(std::size_t lines, std::uint32_t seed = DefaultSeed);
+
+/// A filter that only folder lines of the file-system outline contain: it
+/// keeps nothing, since a parent's own text is never matched.
+inline constexpr std::u16string_view FilterParentsOnly = u"/";
+
 /// A generated outline written to a file.
 struct OutlineFile {
     std::filesystem::path path;
-    std::string bytes; // the file's content, GenerateOutlineBytes(lines)
+    std::size_t fileBytes = 0;
 };
 
-/// The outline file of `lines` lines: generated and written on the first call
-/// for that count, to a folder removed at exit; later calls give the same file.
-const OutlineFile& CachedOutlineFile(std::size_t lines);
+/// The outline file of `lines` lines of a kind, kept between runs in a
+/// folder of its own under the system temporary folder
+/// ("quorvel-bench-cache"): generated and written when missing or of the
+/// wrong size (written to a new name and renamed, so an interrupted run
+/// leaves no half file). Later calls in a run give the same file.
+const OutlineFile& CachedOutlineFile(std::size_t lines, OutlineKind kind = OutlineKind::Notes);
+
+/// The whole content of a file (for the checks that need the bytes).
+std::string ReadFileBytes(const std::filesystem::path& path);
 
 } // namespace quorvel::bench

@@ -21,6 +21,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <deque>
+#include <fstream>
+#include <utility>
+#include <vector>
 #include <map>
 #include <memory>
 #include <new>
@@ -111,7 +115,7 @@ std::u16string_view filterText(Filter filter)
     return {};
 }
 
-/// One generated outline, made once per size and shared by every benchmark.
+/// One generated outline, made once per size and kind and shared by every benchmark.
 struct Outline {
     std::filesystem::path file;
     std::size_t fileBytes = 0;
@@ -146,22 +150,36 @@ std::size_t checkShape(const zelm::OutlineLines& lines)
     return leaves;
 }
 
-const Outline& outline(std::size_t lineCount)
+/// Checks that an outline is well formed, and counts its leaves.
+std::size_t checkWellFormed(const zelm::OutlineLines& lines)
 {
-    static std::map<std::size_t, std::unique_ptr<Outline>> made;
-    std::unique_ptr<Outline>& slot = made[lineCount];
+    if (!lines.WellFormed())
+        throw std::logic_error("generator: outline not well formed");
+    std::size_t leaves = 0;
+    for (std::size_t i = 0; i < lines.Count(); ++i)
+        leaves += i + 1 == lines.Count() || lines.Level(i + 1) <= lines.Level(i);
+    return leaves;
+}
+
+const Outline& outline(std::size_t lineCount, OutlineKind kind = OutlineKind::Notes)
+{
+    static std::map<std::pair<std::size_t, OutlineKind>, std::unique_ptr<Outline>> made;
+    std::unique_ptr<Outline>& slot = made[{lineCount, kind}];
     if (!slot) {
         auto o = std::make_unique<Outline>();
-        const OutlineFile& generated = CachedOutlineFile(lineCount);
-        const std::string& bytes = generated.bytes;
+        const OutlineFile& generated = CachedOutlineFile(lineCount, kind);
         o->file = generated.path;
-        o->fileBytes = bytes.size();
-        o->text.resize(bytes.size() / 2 - 1);
-        std::memcpy(o->text.data(), bytes.data() + 2, o->text.size() * 2); // little-endian host
+        o->fileBytes = generated.fileBytes;
+        if (lineCount <= 1'000'000) { // the plain scan's text; not kept for the largest outline
+            const std::string bytes = ReadFileBytes(o->file);
+            o->text.resize(bytes.size() / 2 - 1);
+            std::memcpy(o->text.data(), bytes.data() + 2, o->text.size() * 2); // little-endian host
+        }
         zelm::ReadOutlineFile(o->file, o->lines);
         if (o->lines.Count() != lineCount)
             throw std::logic_error("generator: wrong line count");
-        o->leaves = checkShape(o->lines);
+        o->leaves = kind == OutlineKind::Notes && lineCount <= 1'000'000 ? checkShape(o->lines)
+                                                                         : checkWellFormed(o->lines);
         slot = std::move(o);
     }
     return *slot;
@@ -221,6 +239,26 @@ void BM_ReadOutlineFile(benchmark::State& state)
     setCommonCounters(state, o);
 }
 
+/// OutlineLines::FromText alone: the split of the decoded text into lines,
+/// levels, letter sets and the outline's checks, into a buffer that already
+/// holds the text (so no page is faulted in the timed part).
+void BM_SplitLines(benchmark::State& state)
+{
+    const Outline& o = outline(static_cast<std::size_t>(state.range(0)));
+    zelm::OutlineLines lines;
+    for (auto _ : state) {
+        state.PauseTiming();
+        lines.Clear();
+        auto buffer = std::make_unique_for_overwrite<char16_t[]>(o.text.size());
+        std::memcpy(buffer.get(), o.text.data(), o.text.size() * 2);
+        state.ResumeTiming();
+        lines = zelm::OutlineLines::FromText(std::move(buffer), o.text.size());
+        benchmark::DoNotOptimize(lines.Count());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * o.lines.Count()));
+    setCommonCounters(state, o);
+}
+
 /// zelm::SplitLevel over every line of the master list.
 void BM_SplitLevel(benchmark::State& state)
 {
@@ -238,10 +276,9 @@ void BM_SplitLevel(benchmark::State& state)
 
 /// zelm::BuildTree into an OutlineTree that is rebuilt again and again (as
 /// the widget does on every filter change), with the given filter.
-void BM_BuildTree(benchmark::State& state, Filter filter)
+void BM_BuildTreeWith(benchmark::State& state, OutlineKind kind, std::u16string_view text)
 {
-    const Outline& o = outline(static_cast<std::size_t>(state.range(0)));
-    const std::u16string_view text = filterText(filter);
+    const Outline& o = outline(static_cast<std::size_t>(state.range(0)), kind);
     zelm::OutlineTree tree;
     bool searchMode = false;
     zelm::BuildTree(tree, o.lines, std::u16string(text), searchMode);
@@ -251,7 +288,7 @@ void BM_BuildTree(benchmark::State& state, Filter filter)
         benchmark::ClobberMemory();
     }
     const std::size_t matched = leafCount(tree);
-    if (filter != Filter::Empty && matched != countMatchingLeaves(o.lines, text)) {
+    if (!text.empty() && matched != countMatchingLeaves(o.lines, text)) {
         state.SkipWithError("the rebuild kept another number of leaves than match");
         return;
     }
@@ -262,6 +299,41 @@ void BM_BuildTree(benchmark::State& state, Filter filter)
     state.counters["leaf_fraction"] = static_cast<double>(matched) / static_cast<double>(o.leaves);
 }
 
+void BM_BuildTree(benchmark::State& state, Filter filter)
+{
+    BM_BuildTreeWith(state, OutlineKind::Notes, filterText(filter));
+}
+
+/// The outline whose first line is 70,000 levels deep, then 10^6 lines "a"
+/// at level 0: reading it and rebuilding it must stay linear, the deep
+/// level counted once at load.
+void BM_DeepFirstLine(benchmark::State& state, std::u16string_view filter)
+{
+    static const std::filesystem::path file = [] {
+        const std::filesystem::path path = std::filesystem::temp_directory_path() / "quorvel-bench-cache" / "deep-first-line.txt";
+        std::error_code error;
+        if (!std::filesystem::exists(path, error)) {
+            std::u16string text = u"\uFEFF" + std::u16string(70'000, u'\t') + u"deep\r\n";
+            for (int i = 0; i < 1'000'000; ++i)
+                text += u"a\r\n";
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(text.data()), static_cast<std::streamsize>(text.size() * 2));
+        }
+        return path;
+    }();
+    zelm::OutlineLines lines;
+    zelm::OutlineTree tree;
+    bool searchMode = false;
+    for (auto _ : state) {
+        zelm::ReadOutlineFile(file, lines);
+        zelm::BuildTree(tree, lines, std::u16string(filter), searchMode);
+        benchmark::DoNotOptimize(tree.NodeCount());
+    }
+    state.counters["nodes"] = static_cast<double>(tree.NodeCount());
+    state.counters["first_level"] = static_cast<double>(lines.Level(0));
+}
+
 /// The floor for a filtered rebuild: every occurrence of the filter in the
 /// whole decoded text with std::u16string_view::find (case-sensitive, which
 /// only makes the floor lower).
@@ -270,6 +342,10 @@ void BM_PlainScan(benchmark::State& state, Filter filter)
     const Outline& o = outline(static_cast<std::size_t>(state.range(0)));
     const std::u16string_view text = o.text;
     const std::u16string_view needle = filterText(filter);
+    if (text.empty()) {
+        state.SkipWithError("no plain text kept at this size");
+        return;
+    }
     std::size_t found = 0;
     for (auto _ : state) {
         found = 0;
@@ -311,7 +387,7 @@ void BM_Memory(benchmark::State& state)
     setCommonCounters(state, o);
     state.counters["lines_MemoryUsage"] = static_cast<double>(usage);
     state.counters["lines_beyond_file_per_line"] = (static_cast<double>(usage) - fileBytes) / lineCount;
-    state.counters["lines_target_met"] = static_cast<double>(usage) <= fileBytes + 8 * lineCount ? 1 : 0;
+    state.counters["lines_target_met"] = static_cast<double>(usage) <= fileBytes + 12 * lineCount ? 1 : 0;
     state.counters["lines_heap_beyond_file_per_line"] = (static_cast<double>(heapHeld) - fileBytes) / lineCount;
     state.counters["read_peak_beyond_file_per_line"] = (static_cast<double>(heapPeakRead) - fileBytes) / lineCount;
     const double nodes = static_cast<double>(tree.NodeCount());
@@ -327,16 +403,46 @@ void sizes(benchmark::internal::Benchmark* b)
     b->ArgName("lines")->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 }
 
+void sizesUpTo10e7(benchmark::internal::Benchmark* b)
+{
+    sizes(b);
+    b->Arg(10'000'000);
+}
+
+/// A word typed letter by letter into the file-system outline, and the
+/// filters of its other shapes: almost every leaf, only folders, nothing.
+void registerFileSystem()
+{
+    static std::deque<std::u16string> kept; // the views below stay valid as it grows
+    const auto add = [](const char* group, OutlineKind kind, const char* filter) {
+        const std::string name = std::string("BM_BuildTree/") + group + "/\"" + filter + "\"";
+        kept.emplace_back(filter, filter + std::strlen(filter));
+        const std::u16string_view text = kept.back();
+        benchmark::RegisterBenchmark(name.c_str(), [kind, text](benchmark::State& state) {
+            BM_BuildTreeWith(state, kind, text);
+        })->ArgName("lines")->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+    };
+    for (const char* filter : {"l", "li", "lib", "libq", "libqt", "libqt6", "e", "/", "zqxj"})
+        add("filesystem", OutlineKind::FileSystem, filter);
+    for (const char* filter : {"en", "eng", "engi", "engin", "engine"})
+        add("notes", OutlineKind::Notes, filter);
+}
+
+const bool fileSystemRegistered = (registerFileSystem(), true);
+
 } // namespace
 
-BENCHMARK(BM_ReadOutlineFile)->Apply(sizes);
+BENCHMARK(BM_ReadOutlineFile)->Apply(sizesUpTo10e7);
+BENCHMARK(BM_SplitLines)->Apply(sizes);
 BENCHMARK(BM_SplitLevel)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_BuildTree, empty, Filter::Empty)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_BuildTree, almost_all, Filter::AlmostAll)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_BuildTree, one_percent, Filter::AboutOnePercent)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_BuildTree, none, Filter::None)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_BuildTree, empty, Filter::Empty)->Apply(sizesUpTo10e7);
+BENCHMARK_CAPTURE(BM_BuildTree, almost_all, Filter::AlmostAll)->Apply(sizesUpTo10e7);
+BENCHMARK_CAPTURE(BM_BuildTree, one_percent, Filter::AboutOnePercent)->Apply(sizesUpTo10e7);
+BENCHMARK_CAPTURE(BM_BuildTree, none, Filter::None)->Apply(sizesUpTo10e7);
+BENCHMARK_CAPTURE(BM_DeepFirstLine, empty, u"")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DeepFirstLine, a, u"a")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlainScan, one_percent, Filter::AboutOnePercent)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_PlainScan, none, Filter::None)->Apply(sizes);
-BENCHMARK(BM_Memory)->Apply(sizes)->Iterations(1);
+BENCHMARK(BM_Memory)->Apply(sizesUpTo10e7)->Iterations(1);
 
 BENCHMARK_MAIN();

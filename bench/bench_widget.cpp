@@ -138,17 +138,16 @@ zelm::OutlineTree keptTree(const zelm::OutlineLines& lines, const QString& filte
     return tree;
 }
 
-const Outline& outline(std::size_t lineCount)
+const Outline& outline(std::size_t lineCount, OutlineKind kind = OutlineKind::Notes)
 {
-    static std::map<std::size_t, std::unique_ptr<Outline>> made;
-    std::unique_ptr<Outline>& slot = made[lineCount];
+    static std::map<std::pair<std::size_t, OutlineKind>, std::unique_ptr<Outline>> made;
+    std::unique_ptr<Outline>& slot = made[{lineCount, kind}];
     if (!slot) {
         auto o = std::make_unique<Outline>();
-        const OutlineFile& generated = CachedOutlineFile(lineCount);
-        const std::string& bytes = generated.bytes;
+        const OutlineFile& generated = CachedOutlineFile(lineCount, kind);
         o->file = generated.path;
         o->fileName = QString::fromStdString(o->file.string());
-        o->fileBytes = bytes.size();
+        o->fileBytes = generated.fileBytes;
         zelm::ReadOutlineFile(o->file, o->lines);
         if (o->lines.Count() != lineCount)
             throw std::logic_error("generator: wrong line count");
@@ -156,6 +155,48 @@ const Outline& outline(std::size_t lineCount)
         slot = std::move(o);
     }
     return *slot;
+}
+
+/// The QTreeWidget anchor's own filtering pass over its lines, the way a Qt
+/// program would write it: each leaf's text tested with QStringView::contains
+/// (case-insensitive), the ancestors of a match kept through a path of the
+/// lines above, and the kept lines added node by node.
+zelm::OutlineTree qtFilterPass(const zelm::OutlineLines& lines, const QString& filter)
+{
+    const std::size_t count = lines.Count();
+    std::vector<std::uint32_t> kept;
+    std::vector<std::uint32_t> path;   // the current line's ancestors, top first
+    std::size_t keptOfPath = 0;        // how many of path are kept already
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t level = lines.Level(i);
+        path.resize(std::min(path.size(), level));
+        keptOfPath = std::min(keptOfPath, path.size());
+        const bool leaf = i + 1 == count || lines.Level(i + 1) <= level;
+        const std::u16string_view text = lines.ItemText(i);
+        if (leaf && !filter.isEmpty()
+            && QStringView(text.data(), static_cast<qsizetype>(text.size())).contains(filter, Qt::CaseInsensitive)) {
+            kept.insert(kept.end(), path.begin() + static_cast<std::ptrdiff_t>(keptOfPath), path.end());
+            kept.push_back(static_cast<std::uint32_t>(i));
+            keptOfPath = path.size();
+        }
+        path.push_back(static_cast<std::uint32_t>(i));
+    }
+    zelm::OutlineTree tree;
+    std::vector<zelm::NodeId> nodeAt;
+    for (const std::uint32_t line : kept) {
+        const std::size_t level = lines.Level(line);
+        nodeAt.resize(level);
+        nodeAt.push_back(tree.AddChild(level == 0 ? zelm::NoNode : nodeAt[level - 1], lines.ItemText(line)));
+    }
+    return tree;
+}
+
+/// The texts of a tree in pre-order, to compare two trees.
+std::vector<std::u16string_view> PreOrderTexts(const zelm::OutlineTree& tree)
+{
+    std::vector<std::u16string_view> texts;
+    tree.ForEachPreOrder([&](zelm::NodeId node, std::size_t) { texts.push_back(tree.Text(node)); });
+    return texts;
 }
 
 std::size_t leafCount(const zelm::OutlineTree& tree)
@@ -170,23 +211,36 @@ std::size_t leafCount(const zelm::OutlineTree& tree)
 // The keystrokes measured: the text typed and the box's text just before.
 
 struct Keystroke {
-    const char* name;
+    std::string name;
     QString text;
     QString previous;
+    OutlineKind kind = OutlineKind::Notes;
 };
 
-Keystroke typed(const char* name, std::u16string_view filter)
+Keystroke typed(const std::string& name, std::u16string_view filter, OutlineKind kind = OutlineKind::Notes)
 {
     QString text = qString(filter);
     QString previous = text;
     previous.chop(1);
-    return {name, text, previous};
+    return {name, text, previous, kind};
 }
 
 const Keystroke almostAll = typed("almost_all", FilterAlmostAll);
 const Keystroke onePercent = typed("one_percent", FilterAboutOnePercent);
 const Keystroke none = typed("none", FilterNone);
 const Keystroke clearBox{"clear", QString(), qString(FilterAlmostAll)};
+
+/// A word typed letter by letter, each keystroke measured from the state the
+/// one before it left.
+std::vector<Keystroke> typedWord(const std::string& prefix, std::u16string_view word, OutlineKind kind)
+{
+    std::vector<Keystroke> keys;
+    for (std::size_t length = 1; length <= word.size(); ++length) {
+        const std::u16string_view text = word.substr(0, length);
+        keys.push_back(typed(prefix + "\"" + QString(qString(text)).toStdString() + "\"", text, kind));
+    }
+    return keys;
+}
 
 // ---------------------------------------------------------------------------
 // The windows. One heavy window lives at a time (the anchors at 10^6 lines hold
@@ -195,19 +249,21 @@ const Keystroke clearBox{"clear", QString(), qString(FilterAlmostAll)};
 struct Window {
     virtual ~Window() = default;
     std::size_t lines = 0;
+    OutlineKind kind = OutlineKind::Notes;
 };
 
 std::unique_ptr<Window> currentWindow;
 
 template <typename W>
-W& window(std::size_t lines)
+W& window(std::size_t lines, OutlineKind kind)
 {
     auto* w = dynamic_cast<W*>(currentWindow.get());
-    if (w == nullptr || w->lines != lines) {
+    if (w == nullptr || w->lines != lines || w->kind != kind) {
         currentWindow.reset();
         settle();
-        auto made = std::make_unique<W>(lines);
+        auto made = std::make_unique<W>(lines, kind);
         made->lines = lines;
+        made->kind = kind;
         w = made.get();
         currentWindow = std::move(made);
         settle();
@@ -244,12 +300,12 @@ struct OurWindow : Window {
     Frame frame;
     TZelmSearchTreeview* tree = new TZelmSearchTreeview;
 
-    explicit OurWindow(std::size_t lineCount)
+    explicit OurWindow(std::size_t lineCount, OutlineKind kind = OutlineKind::Notes)
     {
         frame.place(tree);
         tree->SetSearchBox(frame.edit);
         if (lineCount != 0) {
-            tree->LoadFromFile(outline(lineCount).fileName);
+            tree->LoadFromFile(outline(lineCount, kind).fileName);
             paint(tree);
             settle();
         }
@@ -261,7 +317,7 @@ struct TreeWidgetWindow : Window {
     Frame frame;
     QTreeWidget* tree = new QTreeWidget;
 
-    explicit TreeWidgetWindow(std::size_t = 0)
+    explicit TreeWidgetWindow(std::size_t = 0, OutlineKind = OutlineKind::Notes)
     {
         tree->setColumnCount(1);
         tree->setHeaderHidden(true);
@@ -323,9 +379,9 @@ struct ProxyWindow : Window {
     Frame frame;
     QTreeView* view = new QTreeView;
 
-    explicit ProxyWindow(std::size_t lineCount)
+    explicit ProxyWindow(std::size_t lineCount, OutlineKind kind = OutlineKind::Notes)
     {
-        const zelm::OutlineTree& whole = outline(lineCount).whole;
+        const zelm::OutlineTree& whole = outline(lineCount, kind).whole;
         std::vector<QStandardItem*> itemOf(whole.NodeCount());
         QList<QStandardItem*> topLevel;
         for (std::size_t n = 0; n < whole.NodeCount(); ++n) {
@@ -392,8 +448,8 @@ void setCounters(benchmark::State& state, const Outline& o, const zelm::OutlineT
 void BM_KeystrokeOurs(benchmark::State& state, const Keystroke& key)
 {
     const auto lineCount = static_cast<std::size_t>(state.range(0));
-    const Outline& o = outline(lineCount);
-    OurWindow& w = window<OurWindow>(lineCount);
+    const Outline& o = outline(lineCount, key.kind);
+    OurWindow& w = window<OurWindow>(lineCount, key.kind);
     const auto step = [&](const QString& text) {
         w.frame.edit->setText(text);
         return paint(w.tree);
@@ -435,8 +491,8 @@ void BM_KeystrokeOurs(benchmark::State& state, const Keystroke& key)
 void BM_KeystrokeTreeWidget(benchmark::State& state, const Keystroke& key)
 {
     const auto lineCount = static_cast<std::size_t>(state.range(0));
-    const Outline& o = outline(lineCount);
-    TreeWidgetWindow& w = window<TreeWidgetWindow>(lineCount);
+    const Outline& o = outline(lineCount, key.kind);
+    TreeWidgetWindow& w = window<TreeWidgetWindow>(lineCount, key.kind);
     const zelm::OutlineTree previous = keptTree(o.lines, key.previous);
     double filterPass = 0;
     double widgetPart = 0;
@@ -444,9 +500,9 @@ void BM_KeystrokeTreeWidget(benchmark::State& state, const Keystroke& key)
         w.rebuild(previous, !key.previous.isEmpty());
         paint(w.tree);
         settle();
-        // The filtering pass, clocked on its own and left out of the time.
+        // Its own filtering pass, clocked on its own and left out of the time.
         const Clock::time_point filtering = Clock::now();
-        const zelm::OutlineTree kept = keptTree(o.lines, key.text);
+        const zelm::OutlineTree kept = qtFilterPass(o.lines, key.text);
         const Clock::time_point start = Clock::now();
         w.rebuild(kept, !key.text.isEmpty());
         const QPixmap shot = paint(w.tree);
@@ -457,6 +513,10 @@ void BM_KeystrokeTreeWidget(benchmark::State& state, const Keystroke& key)
     }
     settle();
     const zelm::OutlineTree kept = keptTree(o.lines, key.text);
+    if (PreOrderTexts(kept) != PreOrderTexts(qtFilterPass(o.lines, key.text)) && !key.text.isEmpty()) {
+        state.SkipWithError("the anchor's filtering pass keeps another tree");
+        return;
+    }
     setCounters(state, o, kept);
     state.counters["top_level_items"] = w.tree->topLevelItemCount();
     state.counters["filter_pass_ms"] = benchmark::Counter(filterPass * 1e3, benchmark::Counter::kAvgIterations);
@@ -467,8 +527,8 @@ void BM_KeystrokeTreeWidget(benchmark::State& state, const Keystroke& key)
 void BM_KeystrokeProxy(benchmark::State& state, const Keystroke& key)
 {
     const auto lineCount = static_cast<std::size_t>(state.range(0));
-    const Outline& o = outline(lineCount);
-    ProxyWindow& w = window<ProxyWindow>(lineCount);
+    const Outline& o = outline(lineCount, key.kind);
+    ProxyWindow& w = window<ProxyWindow>(lineCount, key.kind);
     const zelm::OutlineTree kept = keptTree(o.lines, key.text);
     for (auto _ : state) {
         w.start(key.previous);
@@ -587,7 +647,7 @@ void BM_MemoryOurs(benchmark::State& state)
         state.counters["almost_all_rebuild_added_per_line"] = rebuilt.perLine - loaded.perLine;
         state.counters["almost_all_view_layout_added_per_line"] = filtered.perLine - rebuilt.perLine;
         state.counters["all_expanded_beyond_file_per_line"] = expanded.beyondFile;
-        state.counters["target_met"] = filtered.beyondFile <= 160 && expanded.beyondFile <= 160 ? 1 : 0;
+        state.counters["target_met"] = filtered.beyondFile <= 40 && expanded.beyondFile <= 40 ? 1 : 0;
         w.reset();
         settle();
     }
@@ -641,49 +701,75 @@ void BM_MemoryProxy(benchmark::State& state)
 
 // ---------------------------------------------------------------------------
 
+constexpr std::int64_t tenToThe4 = 10'000;
 constexpr std::int64_t tenToThe5 = 100'000;
 constexpr std::int64_t tenToThe6 = 1'000'000;
+constexpr std::int64_t tenToThe7 = 10'000'000;
 
 benchmark::internal::Benchmark* timed(benchmark::internal::Benchmark* b, std::int64_t lines)
 {
     return b->ArgName("lines")->Arg(lines)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
+/// The keystrokes of the notes outline: a word typed letter by letter that
+/// starts with English's commonest letter (its first letter is the filter
+/// matching almost every leaf), the 1 % word, nothing, and back to "".
+std::vector<Keystroke> notesKeys()
+{
+    std::vector<Keystroke> keys = typedWord("notes/", u"engine", OutlineKind::Notes);
+    for (Keystroke key : {onePercent, none, clearBox}) {
+        key.name = "notes/" + key.name;
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+/// The keystrokes of the file-system outline: "libqt6" letter by letter,
+/// only folders ("/"), almost every leaf ("e"), nothing, and back to "".
+std::vector<Keystroke> fileSystemKeys()
+{
+    std::vector<Keystroke> keys = typedWord("filesystem/", u"libqt6", OutlineKind::FileSystem);
+    keys.push_back(typed("filesystem/parents_only", FilterParentsOnly, OutlineKind::FileSystem));
+    keys.push_back(typed("filesystem/almost_all", FilterAlmostAll, OutlineKind::FileSystem));
+    keys.push_back(typed("filesystem/none", FilterNone, OutlineKind::FileSystem));
+    keys.push_back({"filesystem/clear", QString(), qString(FilterAlmostAll), OutlineKind::FileSystem});
+    return keys;
+}
+
 /// Registered in an order that builds each heavy window once.
 void registerAll()
 {
-    const Keystroke* typedKeys[] = {&almostAll, &onePercent, &none};
-    for (const std::int64_t lines : {tenToThe5, tenToThe6}) {
-        for (const Keystroke* key : {&almostAll, &onePercent, &none, &clearBox})
-            timed(benchmark::RegisterBenchmark((std::string("Keystroke/ours/") + key->name).c_str(),
-                                               BM_KeystrokeOurs, *key),
+    static const std::vector<Keystroke> notes = notesKeys();
+    static const std::vector<Keystroke> fileSystem = fileSystemKeys();
+    for (const std::int64_t lines : {tenToThe4, tenToThe5, tenToThe6, tenToThe7}) {
+        for (const Keystroke& key : notes)
+            timed(benchmark::RegisterBenchmark(("Keystroke/ours/" + key.name).c_str(), BM_KeystrokeOurs, key),
                   lines);
     }
-    timed(benchmark::RegisterBenchmark("Load/ours/fresh", BM_LoadFromFile, false), tenToThe6);
-    timed(benchmark::RegisterBenchmark("Load/ours/reload", BM_LoadFromFile, true), tenToThe6);
+    for (const Keystroke& key : fileSystem)
+        timed(benchmark::RegisterBenchmark(("Keystroke/ours/" + key.name).c_str(), BM_KeystrokeOurs, key),
+              tenToThe6);
+    for (const std::int64_t lines : {tenToThe6, tenToThe7}) {
+        timed(benchmark::RegisterBenchmark("Load/ours/fresh", BM_LoadFromFile, false), lines);
+        timed(benchmark::RegisterBenchmark("Load/ours/reload", BM_LoadFromFile, true), lines);
+    }
     benchmark::RegisterBenchmark("Memory/ours", BM_MemoryOurs)->ArgName("lines")->Arg(tenToThe6)->Iterations(1);
 
-    for (const std::int64_t lines : {tenToThe5, tenToThe6}) {
-        for (const Keystroke* key : typedKeys) {
-            auto* b = timed(benchmark::RegisterBenchmark((std::string("Keystroke/QTreeWidget/") + key->name).c_str(),
-                                                         BM_KeystrokeTreeWidget, *key),
-                            lines);
-            if (lines == tenToThe6)
-                b->Iterations(1);
-        }
-    }
+    // The anchors at 10^6 lines, on the keystrokes whose states they can
+    // reach in reasonable time; each anchor keystroke runs once per repetition.
+    const std::vector<Keystroke> anchorKeys = {notes[0], notes[1], notes[5], notes[6], notes[7],
+                                               fileSystem[0], fileSystem[5], fileSystem[6], fileSystem[8]};
+    for (const Keystroke& key : anchorKeys)
+        timed(benchmark::RegisterBenchmark(("Keystroke/QTreeWidget/" + key.name).c_str(), BM_KeystrokeTreeWidget,
+                                           key),
+              tenToThe6)
+            ->Iterations(1);
     benchmark::RegisterBenchmark("Memory/QTreeWidget", BM_MemoryTreeWidget)
         ->ArgName("lines")->Arg(tenToThe6)->Iterations(1);
-
-    for (const std::int64_t lines : {tenToThe5, tenToThe6}) {
-        for (const Keystroke* key : typedKeys) {
-            auto* b = timed(benchmark::RegisterBenchmark((std::string("Keystroke/proxy/") + key->name).c_str(),
-                                                         BM_KeystrokeProxy, *key),
-                            lines);
-            if (lines == tenToThe6)
-                b->Iterations(1);
-        }
-    }
+    for (const Keystroke& key : anchorKeys)
+        timed(benchmark::RegisterBenchmark(("Keystroke/proxy/" + key.name).c_str(), BM_KeystrokeProxy, key),
+              tenToThe6)
+            ->Iterations(1);
     benchmark::RegisterBenchmark("Memory/proxy", BM_MemoryProxy)->ArgName("lines")->Arg(tenToThe6)->Iterations(1);
 }
 

@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
     qt6-tools-dev libqt6opengl6-dev
     libbenchmark-dev
+    libtbb-dev
     fonts-dejavu-core
     desktop-file-utils
     qt6-svg-dev

@@ -4,6 +4,7 @@
 #include "CoreTestSupport.h"
 
 #include "CaseFold.h"
+#include "FoldedSearch.h"
 #include "LineMatcher.h"
 #include "TextConversion.h"
 
@@ -17,7 +18,7 @@ using namespace std::literals;
 
 // SplitLevel is usable at compile time.
 static_assert(zelm::SplitLevel(u"\t \tx").Level == 3);
-static_assert(zelm::ContainsFolded(u"Shredder", u"red"));
+static_assert(ContainsFolded(u"Shredder", u"red"));
 
 class TestLineText : public QObject {
     Q_OBJECT
@@ -112,7 +113,7 @@ void TestLineText::containsFolded()
     std::u16string needle = U(filter);
     zelm::FoldCase(needle);
     QCOMPARE(needle.size(), static_cast<std::size_t>(filter.size()));
-    QCOMPARE(zelm::ContainsFolded(U(text), needle), found);
+    QCOMPARE(ContainsFolded(U(text), needle), found);
 }
 
 // what() is the UTF-8 form of Message(); Message() keeps every unit.
@@ -255,7 +256,7 @@ void TestLineText::onePassFindsTheLinesEachLineMatches()
 
         std::vector<std::uint32_t> expected;
         for (std::size_t line = 0; line < lines.Count(); ++line) {
-            if (zelm::ContainsFolded(zelm::SplitLevel(lines.Line(line)).Text, needle))
+            if (ContainsFolded(zelm::SplitLevel(lines.Line(line)).Text, needle))
                 expected.push_back(static_cast<std::uint32_t>(line));
         }
         QCOMPARE(zelm::FindMatchingLines(lines, needle), expected);

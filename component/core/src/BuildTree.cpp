@@ -3,11 +3,14 @@
 #include "CaseFold.h"
 #include <Zelm/OutlineCore/Exceptions.h>
 #include "LineMatcher.h"
+#include "ParallelLoops.h"
+#include "RebuildPaths.h"
 #include "TextConversion.h"
 
+#include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -15,87 +18,154 @@ namespace zelm {
 
 namespace {
 
-/// The lines a rebuild works on, as indices into the master line list. A
-/// fresh copy holds every line and is kept as just their count; the prune
-/// pass lists the lines it keeps, filling an uninitialised array from its
-/// end as it walks backwards, so nothing is written per deleted line.
-class WorkingCopy {
-public:
-    void CopyAll(const OutlineLines& source)
-    {
-        if (source.Count() > UINT32_MAX)
-            throw std::length_error("outline too long to rebuild");
-        count_ = source.Count();
-        pruned_ = false;
-        kept_.reset();
-        first_ = 0;
-    }
+// Below this many lines a prune chunk is not worth a task of its own.
+constexpr std::size_t minLinesPerChunk = std::size_t{1} << 14;
 
-    /// Calls visit(line) for each line, first to last.
-    template <typename Visit>
-    void ForEach(Visit&& visit) const
-    {
-        if (!pruned_) {
-            for (std::size_t line = 0; line < count_; ++line)
-                visit(line);
-        } else {
-            for (std::size_t i = first_; i < count_; ++i)
-                visit(kept_[i]);
-        }
-    }
-
-    /// Runs the prune pass over every line, last to first. matchedLines are
-    /// the lines whose item text contains the folded filter, ascending.
-    void Prune(const OutlineLines& source, const std::vector<std::uint32_t>& matchedLines)
-    {
-        std::size_t previousLevel = 0;
-        bool matchPending = false;
-        std::size_t expectedAncestorLevel = 0;
-        auto nextMatch = matchedLines.rbegin();
-        kept_ = std::make_unique_for_overwrite<std::uint32_t[]>(count_);
-        first_ = count_;
-        for (std::size_t line = count_; line-- > 0;) {
-            const std::size_t level = source.Level(line);
-            const bool matched = nextMatch != matchedLines.rend() && *nextMatch == line;
-            if (matched)
-                ++nextMatch;
-            bool keep;
-            if (level >= previousLevel) { // a leaf: the next line is not deeper
-                keep = matched;
-                if (keep) {
-                    matchPending = true;
-                    expectedAncestorLevel = level - 1; // unused when level is 0
-                }
-            } else if (level + 1 == previousLevel) { // a parent of the next line
-                keep = matchPending && level == expectedAncestorLevel;
-                if (keep) {
-                    --expectedAncestorLevel;
-                    if (level == 0)
-                        matchPending = false;
-                }
-            } else { // the next line is two or more levels deeper: left alone
-                keep = true;
-            }
-            if (keep)
-                kept_[--first_] = static_cast<std::uint32_t>(line);
-            previousLevel = level;
-        }
-        pruned_ = true;
-    }
-
-    void Free()
-    {
-        kept_.reset();
-        count_ = 0;
-        first_ = 0;
-    }
-
-private:
-    std::size_t count_ = 0;
-    bool pruned_ = false;
-    std::unique_ptr<std::uint32_t[]> kept_;
-    std::size_t first_ = 0; // kept_[first_ .. count_) are the kept lines
+/// The prune pass's state while it walks backwards.
+struct PruneState {
+    std::size_t previousLevel = 0;
+    bool matchPending = false;
+    std::size_t expectedAncestorLevel = 0;
+    std::size_t lowestLevel = SIZE_MAX; // of the lines walked so far
 };
+
+/// The prune pass over the lines [begin, end), last to first, as the rebuild
+/// defines it; kept lines are written downwards from out and the new start is
+/// returned. What a line is (leaf, parent, other) depends on the level of the
+/// line after it, which state.previousLevel holds on entry.
+template <typename Matched>
+std::uint32_t* pruneBackwards(const OutlineLines& source, std::size_t begin, std::size_t end, PruneState& state,
+                              std::uint32_t* out, Matched&& matched)
+{
+    for (std::size_t line = end; line-- > begin;) {
+        const std::size_t level = source.Level(line);
+        state.lowestLevel = std::min(state.lowestLevel, level);
+        bool keep;
+        if (level >= state.previousLevel) { // a leaf: the next line is not deeper
+            keep = matched(line);
+            if (keep) {
+                state.matchPending = true;
+                state.expectedAncestorLevel = level - 1; // unused when level is 0
+            }
+        } else if (level + 1 == state.previousLevel) { // a parent of the next line
+            keep = state.matchPending && level == state.expectedAncestorLevel;
+            if (keep) {
+                --state.expectedAncestorLevel;
+                if (level == 0)
+                    state.matchPending = false;
+            }
+        } else { // the next line is two or more levels deeper: left alone
+            keep = true;
+        }
+        if (keep)
+            *--out = static_cast<std::uint32_t>(line);
+        state.previousLevel = level;
+    }
+    return out;
+}
+
+/// One chunk of the parallel prune of a well-formed outline.
+struct PruneChunk {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::uint32_t* kept = nullptr; // the chunk's kept lines: [kept, buffer + end)
+    long pendingLevel = -1;        // ancestors of the chunk's first line still wanted, levels 0..this
+    std::size_t lowestLevel = 0;   // of all the chunk's lines
+    std::vector<std::uint32_t> extra; // ancestors of later chunks' leaves found here, descending
+};
+
+/// The prune of a well-formed outline: exactly the matching leaves and their
+/// ancestors. Each chunk prunes its own lines in parallel, keeping the
+/// ancestors it holds of its own leaves; a chunk that still wants ancestors
+/// of its first line hands the wish to the chunks before it. In a
+/// well-formed outline the ancestor at level l of a line is the last line
+/// before it at level l or less, so a chunk whose lowest level is above the
+/// wish is passed over, and one that holds ancestors is walked back only
+/// until it has none left. Returns the number kept, listed in buffer's
+/// first entries.
+std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& matcher, std::uint32_t* buffer)
+{
+    const std::size_t count = source.Count();
+    const std::size_t chunkCount = parallel::ChunkCount(count, minLinesPerChunk);
+    std::vector<PruneChunk> chunks(chunkCount);
+    parallel::ForEachChunk(chunkCount, [&](std::size_t c) {
+        PruneChunk& chunk = chunks[c];
+        chunk.begin = parallel::ChunkBegin(count, chunkCount, c);
+        chunk.end = parallel::ChunkBegin(count, chunkCount, c + 1);
+        PruneState state;
+        state.previousLevel = chunk.end < count ? source.Level(chunk.end) : 0;
+        chunk.kept = pruneBackwards(source, chunk.begin, chunk.end, state, buffer + chunk.end,
+                                    [&](std::size_t line) { return matcher.Matches(source, line); });
+        if (state.matchPending && state.expectedAncestorLevel != SIZE_MAX)
+            chunk.pendingLevel = static_cast<long>(state.expectedAncestorLevel);
+        chunk.lowestLevel = state.lowestLevel;
+    });
+
+    // Hand the wishes for ancestors down, last chunk first.
+    long wanted = -1;
+    for (std::size_t c = chunkCount; c-- > 0;) {
+        PruneChunk& chunk = chunks[c];
+        for (std::size_t line = chunk.end;
+             wanted >= static_cast<long>(chunk.lowestLevel) && line-- > chunk.begin;) {
+            const std::size_t level = source.Level(line);
+            if (static_cast<long>(level) <= wanted) {
+                chunk.extra.push_back(static_cast<std::uint32_t>(line));
+                wanted = static_cast<long>(level) - 1;
+            }
+        }
+        wanted = std::max(wanted, chunk.pendingLevel);
+    }
+
+    // Pack the chunks' lists together, in order, each merged with the
+    // ancestors it was asked for.
+    std::size_t kept = 0;
+    std::vector<std::uint32_t> run;
+    for (PruneChunk& chunk : chunks) {
+        const std::size_t length = static_cast<std::size_t>(buffer + chunk.end - chunk.kept);
+        if (chunk.extra.empty()) {
+            std::memmove(buffer + kept, chunk.kept, length * sizeof(std::uint32_t)); // moves down
+            kept += length;
+            continue;
+        }
+        std::reverse(chunk.extra.begin(), chunk.extra.end());
+        run.assign(chunk.kept, chunk.kept + length);
+        kept = static_cast<std::size_t>(
+            std::set_union(run.begin(), run.end(), chunk.extra.begin(), chunk.extra.end(), buffer + kept) - buffer);
+    }
+    return kept;
+}
+
+/// The prune of any outline, one line after the other as the rebuild defines
+/// it, with the matching done in parallel first.
+std::size_t pruneExactly(const OutlineLines& source, std::u16string_view filter, std::uint32_t* buffer)
+{
+    const std::vector<std::uint32_t> matchedLines = FindMatchingLines(source, filter);
+    auto nextMatch = matchedLines.rbegin();
+    PruneState state;
+    std::uint32_t* const end = buffer + source.Count();
+    std::uint32_t* const first = pruneBackwards(source, 0, source.Count(), state, end, [&](std::size_t line) {
+        while (nextMatch != matchedLines.rend() && *nextMatch > line)
+            ++nextMatch;
+        return nextMatch != matchedLines.rend() && *nextMatch == line;
+    });
+    const std::size_t kept = static_cast<std::size_t>(end - first);
+    std::copy(first, end, buffer);
+    return kept;
+}
+
+/// The first kept line two or more levels deeper than the one before it (the
+/// first counting as level 0), or count when there is none.
+std::size_t firstLevelJump(const OutlineLines& source, const std::uint32_t* lines, std::size_t count)
+{
+    std::size_t before = 0;
+    for (std::size_t node = 0; node < count; ++node) {
+        const std::size_t level = source.Level(lines[node]);
+        if (node != 0 && level > before + 1)
+            return node;
+        before = node == 0 ? 0 : level;
+    }
+    return count;
+}
 
 [[noreturn]] void throwLevelError(std::size_t level, std::u16string_view text)
 {
@@ -106,40 +176,53 @@ private:
     throw ETreeViewError(std::move(message));
 }
 
-void buildPass(TreeBuilder& tree, const OutlineLines& source, const WorkingCopy& lines)
-{
-    NodeId last = NoNode;
-    lines.ForEach([&](std::size_t index) {
-        const std::size_t level = source.Level(index);
-        const std::u16string_view text = source.Line(index).substr(level);
-        NodeId parent;
-        if (last == NoNode) {
-            parent = NoNode; // the first line is top-level whatever its level
-        } else {
-            const std::size_t lastLevel = tree.Level(last);
-            if (lastLevel == level) {
-                parent = tree.Parent(last);
-            } else if (lastLevel + 1 == level) {
-                parent = last;
-            } else if (lastLevel + 1 < level) {
-                throwLevelError(level, text);
-            } else {
-                NodeId sibling = tree.Parent(last);
-                while (tree.Level(sibling) > level)
-                    sibling = tree.Parent(sibling);
-                parent = tree.Parent(sibling);
-            }
-        }
-        last = tree.AddChild(parent, text);
-    });
-}
-
 } // namespace
 
-void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter,
-               bool& searchMode)
+void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string_view foldedFilter,
+                 PrunePath path)
 {
-    WorkingCopy workingCopy;
+    KeptLines kept;
+    kept.Source = &sourceLines;
+    std::size_t failedLine = SIZE_MAX;
+    if (foldedFilter.empty()) {
+        // The whole outline: node i is line i, and the line list knows where
+        // it first jumps a level.
+        kept.Count = sourceLines.FirstLevelJump();
+        if (kept.Count < sourceLines.Count())
+            failedLine = kept.Count;
+    } else {
+        if (sourceLines.Count() > UINT32_MAX)
+            throw std::length_error("outline too long to rebuild");
+        kept.Buffer = tree.TakeLineBuffer();
+        kept.Buffer.Reserve(sourceLines.Count());
+        kept.Listed = true;
+        std::uint32_t* const lines = kept.Buffer.Data();
+        if (path == PrunePath::Fastest && sourceLines.WellFormed()) {
+            // Its leaves come with all their ancestors: no level can jump.
+            kept.Count = pruneWellFormed(sourceLines, LineMatcher(foldedFilter), lines);
+        } else {
+            kept.Count = pruneExactly(sourceLines, foldedFilter, lines);
+            const std::size_t jump = firstLevelJump(sourceLines, lines, kept.Count);
+            if (jump < kept.Count) {
+                failedLine = lines[jump];
+                kept.Count = jump;
+            }
+        }
+    }
+    // The nodes before a level error stay in the tree.
+    tree.AddLines(std::move(kept));
+    if (failedLine != SIZE_MAX)
+        throwLevelError(sourceLines.Level(failedLine), sourceLines.ItemText(failedLine));
+}
+
+void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter, bool& searchMode)
+{
+    BuildTree(tree, sourceLines, std::move(filter), searchMode, PrunePath::Fastest);
+}
+
+void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter, bool& searchMode,
+               PrunePath path)
+{
     tree.Clear();
     tree.BeginUpdate();
     FoldCase(filter);
@@ -147,10 +230,7 @@ void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16strin
     try {
         std::exception_ptr failure;
         try {
-            workingCopy.CopyAll(sourceLines);
-            if (searchMode)
-                workingCopy.Prune(sourceLines, FindMatchingLines(sourceLines, filter));
-            buildPass(tree, sourceLines, workingCopy);
+            RebuildInto(tree, sourceLines, filter, path);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -158,7 +238,6 @@ void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16strin
         tree.EndUpdate();
         if (searchMode)
             tree.FullExpand();
-        workingCopy.Free();
         if (failure)
             std::rethrow_exception(failure);
     } catch (...) {

@@ -1,53 +1,257 @@
 #include <Zelm/OutlineCore/OutlineLines.h>
 
+#include "LetterSet.h"
+#include "ParallelLoops.h"
+
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <bit>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zelm {
 
 namespace {
 
-/// The first CR, LF or NUL at or after begin, or end.
-const char16_t* findLineBreak(const char16_t* begin, const char16_t* end) noexcept
+// Below this many code units a chunk is not worth a task of its own.
+constexpr std::size_t minUnitsPerChunk = std::size_t{1} << 17;
+
+/// The letter classes of U+0000..U+007F, looked up per unit while splitting.
+constexpr std::array<std::uint32_t, 128> asciiClasses = [] {
+    std::array<std::uint32_t, 128> classes{};
+    for (char16_t c = 0; c < 128; ++c)
+        classes[c] = LetterClass(c);
+    return classes;
+}();
+
+/// The first U+0000 in [begin, end), or end.
+const char16_t* findNul(const char16_t* begin, const char16_t* end) noexcept
 {
-    // A cheap range test first: almost every code unit is above U+000D.
-    for (const char16_t* p = begin; p != end; ++p) {
-        const char16_t c = *p;
-        if (c <= u'\r' && (c == u'\r' || c == u'\n' || c == u'\0'))
+    const char16_t* p = begin;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; p + 8 <= end; p += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(units, zero));
+        if (hits != 0)
+            return p + std::countr_zero(static_cast<unsigned>(hits)) / 2;
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == u'\0')
             return p;
     }
     return end;
 }
 
+/// The first CR or LF in [begin, end), or end (the text holds no U+0000).
+const char16_t* findLineBreak(const char16_t* begin, const char16_t* end) noexcept
+{
+    const char16_t* p = begin;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    for (; p + 8 <= end; p += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)));
+        if (hits != 0)
+            return p + std::countr_zero(static_cast<unsigned>(hits)) / 2;
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == u'\r' || *p == u'\n')
+            return p;
+    }
+    return end;
+}
+
+/// Past the line end at p (CR LF, CR or LF).
+const char16_t* stepOverLineEnd(const char16_t* p, const char16_t* end) noexcept
+{
+    if (p != end && *p == u'\r')
+        ++p;
+    if (p != end && *p == u'\n')
+        ++p;
+    return p;
+}
+
+/// Number of lines that begin in [begin, end), which starts a line and ends
+/// one (or the text): one per line end (a CR LF counting once), plus one for
+/// a last line without a line end. Counted eight units a step.
+std::size_t countLines(const char16_t* begin, const char16_t* end) noexcept
+{
+    std::size_t ends = 0;
+    const char16_t* p = begin;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    for (; p + 9 <= end; p += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i isCr = _mm_cmpeq_epi16(units, cr);
+        const __m128i breaks = _mm_or_si128(isCr, _mm_cmpeq_epi16(units, lf));
+        const __m128i crLf = _mm_and_si128(isCr, _mm_cmpeq_epi16(next, lf));
+        ends += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(breaks)))
+                                         - std::popcount(static_cast<unsigned>(_mm_movemask_epi8(crLf))))
+            / 2;
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == u'\n')
+            ++ends;
+        else if (*p == u'\r' && (p + 1 == end || p[1] != u'\n'))
+            ++ends;
+    }
+    const bool unterminated = end != begin && end[-1] != u'\r' && end[-1] != u'\n';
+    return ends + (unterminated ? 1 : 0);
+}
+
 } // namespace
 
-OutlineLines OutlineLines::FromText(std::unique_ptr<char16_t[]> text, std::size_t length,
-                                    std::size_t skip)
+/// Splits the text in chunks that each begin at a line start; every chunk
+/// first counts its lines, then, knowing where its lines go, fills their
+/// words and letter sets and notes what the whole outline needs to know.
+class LineSplitter {
+public:
+    struct Chunk {
+        const char16_t* begin = nullptr;
+        const char16_t* end = nullptr;
+        std::size_t firstLine = 0;
+        std::size_t lineCount = 0;
+        std::size_t firstLevel = 0;
+        std::size_t lastLevel = 0;
+        std::size_t firstJump = SIZE_MAX; // inside the chunk, against the line before in it
+        std::vector<std::uint32_t> topLevel;
+        std::vector<std::pair<std::uint32_t, std::size_t>> deepLevels;
+    };
+
+    static void Split(OutlineLines& lines, const char16_t* base, const char16_t* begin, const char16_t* end)
+    {
+        const std::size_t chunkCount = std::max<std::size_t>(
+            1, parallel::ChunkCount(static_cast<std::size_t>(end - begin), minUnitsPerChunk));
+        std::vector<Chunk> chunks(chunkCount);
+        const char16_t* previous = begin;
+        for (std::size_t c = 0; c < chunkCount; ++c) {
+            chunks[c].begin = previous;
+            const char16_t* cut = c + 1 == chunkCount
+                ? end
+                : begin + parallel::ChunkBegin(static_cast<std::size_t>(end - begin), chunkCount, c + 1);
+            // Move the cut to the start of the next line; a CR LF stays whole.
+            if (cut != end && cut > previous)
+                cut = (cut[-1] == u'\r' || cut[-1] == u'\n') && *cut != u'\n'
+                    ? cut
+                    : stepOverLineEnd(findLineBreak(cut, end), end);
+            cut = std::max(cut, previous);
+            chunks[c].end = cut;
+            previous = cut;
+        }
+
+        parallel::ForEachChunk(chunkCount, [&](std::size_t c) {
+            chunks[c].lineCount = countLines(chunks[c].begin, chunks[c].end);
+        });
+        std::size_t total = 0;
+        for (Chunk& chunk : chunks) {
+            chunk.firstLine = total;
+            total += chunk.lineCount;
+        }
+        if (total > UINT32_MAX)
+            throw std::length_error("outline has too many lines");
+        lines.count_ = total;
+        lines.words_ = std::make_unique_for_overwrite<std::uint64_t[]>(total);
+        lines.letterSets_ = std::make_unique_for_overwrite<std::uint32_t[]>(total);
+
+        parallel::ForEachChunk(chunkCount, [&](std::size_t c) { fill(lines, base, chunks[c]); });
+
+        // Join the chunks: a level jump may sit right at a chunk border.
+        lines.wellFormed_ = true;
+        lines.firstLevelJump_ = total;
+        std::size_t before = 0; // level of the line before, the first line counting as 0
+        for (std::size_t c = 0; c < chunkCount; ++c) {
+            const Chunk& chunk = chunks[c];
+            if (chunk.lineCount == 0)
+                continue;
+            if (chunk.firstLine == 0) {
+                lines.wellFormed_ = chunk.firstLevel == 0;
+            } else if (chunk.firstLevel > before + 1) {
+                lines.firstLevelJump_ = std::min(lines.firstLevelJump_, chunk.firstLine);
+            }
+            lines.firstLevelJump_ = std::min(lines.firstLevelJump_, chunk.firstJump);
+            before = chunk.lastLevel;
+            lines.topLevel_.insert(lines.topLevel_.end(), chunk.topLevel.begin(), chunk.topLevel.end());
+            lines.deepLevels_.insert(lines.deepLevels_.end(), chunk.deepLevels.begin(), chunk.deepLevels.end());
+        }
+        if (lines.firstLevelJump_ != total)
+            lines.wellFormed_ = false;
+    }
+
+private:
+    static void fill(OutlineLines& lines, const char16_t* base, Chunk& chunk)
+    {
+        std::size_t index = chunk.firstLine;
+        std::size_t before = 0;
+        for (const char16_t* p = chunk.begin; p != chunk.end;) {
+            const char16_t* lineEnd = findLineBreak(p, chunk.end);
+            const char16_t* item = p;
+            while (item != lineEnd && (*item == u'\t' || *item == u' '))
+                ++item;
+            const std::size_t level = static_cast<std::size_t>(item - p);
+            std::uint32_t set = 0;
+            for (const char16_t* q = item; q != lineEnd; ++q) {
+                const char16_t c = *q;
+                set |= c < 0x80 ? asciiClasses[c] : LetterNonAscii;
+            }
+            const char16_t* next = stepOverLineEnd(lineEnd, chunk.end);
+            const std::size_t saved = std::min(level, OutlineLines::levelSaturated);
+            lines.words_[index] = static_cast<std::uint64_t>(lineEnd - base)
+                | static_cast<std::uint64_t>(next - lineEnd) << OutlineLines::endLengthShift
+                | static_cast<std::uint64_t>(saved) << OutlineLines::levelShift;
+            lines.letterSets_[index] = set;
+            if (saved == OutlineLines::levelSaturated)
+                chunk.deepLevels.emplace_back(static_cast<std::uint32_t>(index), level);
+            if (level == 0)
+                chunk.topLevel.push_back(static_cast<std::uint32_t>(index));
+            if (index == chunk.firstLine)
+                chunk.firstLevel = level;
+            else if (level > before + 1 && chunk.firstJump == SIZE_MAX)
+                chunk.firstJump = index;
+            before = index == 0 ? 0 : level; // the first line counts as level 0
+            chunk.lastLevel = before;
+            ++index;
+            p = next;
+        }
+    }
+};
+
+OutlineLines OutlineLines::FromText(std::unique_ptr<char16_t[]> text, std::size_t length, std::size_t skip)
 {
     if (length > endMask)
         throw std::length_error("outline text too long");
     OutlineLines lines;
-    char16_t* const base = text.get();
-    const char16_t* const end = base + length;
-    const char16_t* read = base + std::min(skip, length);
-    char16_t* write = base; // lines are packed down over the line ends they lose
-    while (read != end && *read != u'\0') {
-        const char16_t* lineEnd = findLineBreak(read, end);
-        const std::size_t lineLength = static_cast<std::size_t>(lineEnd - read);
-        const std::size_t level = SplitLevel({read, lineLength}).Level;
-        if (write != read)
-            std::memmove(write, read, lineLength * sizeof(char16_t));
-        write += lineLength;
-        lines.lines_.push_back(static_cast<std::uint64_t>(write - base)
-                               | (static_cast<std::uint64_t>(std::min(level, levelSaturated)) << levelShift));
-        read = lineEnd;
-        if (read != end && *read == u'\r')
-            ++read;
-        if (read != end && *read == u'\n')
-            ++read;
+    const char16_t* const base = text.get();
+    const char16_t* const begin = base + std::min(skip, length);
+    const char16_t* end = base + length;
+
+    // The text ends at its first U+0000: look for it in parallel, first hit wins.
+    const std::size_t units = static_cast<std::size_t>(end - begin);
+    const std::size_t chunkCount = parallel::ChunkCount(units, minUnitsPerChunk);
+    std::vector<const char16_t*> nulls(chunkCount);
+    parallel::ForEachChunk(chunkCount, [&](std::size_t c) {
+        const char16_t* from = begin + parallel::ChunkBegin(units, chunkCount, c);
+        const char16_t* to = begin + parallel::ChunkBegin(units, chunkCount, c + 1);
+        nulls[c] = findNul(from, to);
+    });
+    for (std::size_t c = 0; c < chunkCount; ++c) {
+        if (nulls[c] != begin + parallel::ChunkBegin(units, chunkCount, c + 1)) {
+            end = nulls[c];
+            break;
+        }
     }
-    lines.lines_.shrink_to_fit();
+
+    lines.start_ = static_cast<std::size_t>(begin - base);
+    LineSplitter::Split(lines, base, begin, end);
     lines.text_ = std::move(text);
     lines.capacity_ = length;
     return lines;
@@ -60,17 +264,23 @@ OutlineLines OutlineLines::FromText(std::u16string_view text)
     return FromText(std::move(buffer), text.size());
 }
 
+std::size_t OutlineLines::deepLevel(std::size_t index) const noexcept
+{
+    const auto found = std::lower_bound(deepLevels_.begin(), deepLevels_.end(), index,
+                                        [](const auto& entry, std::size_t line) { return entry.first < line; });
+    return found->second;
+}
+
 void OutlineLines::Clear() noexcept
 {
-    text_.reset();
-    capacity_ = 0;
-    lines_.clear();
-    lines_.shrink_to_fit();
+    *this = OutlineLines();
 }
 
 std::size_t OutlineLines::MemoryUsage() const noexcept
 {
-    return capacity_ * sizeof(char16_t) + lines_.capacity() * sizeof(std::uint64_t);
+    return capacity_ * sizeof(char16_t) + count_ * (sizeof(std::uint64_t) + sizeof(std::uint32_t))
+        + topLevel_.capacity() * sizeof(std::uint32_t)
+        + deepLevels_.capacity() * sizeof(std::pair<std::uint32_t, std::size_t>);
 }
 
 } // namespace zelm

@@ -1,24 +1,115 @@
 #include <Zelm/OutlineCore/OutlineTree.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace zelm {
 
+void LineBuffer::Reserve(std::size_t count)
+{
+    if (count <= capacity_)
+        return;
+    data_.reset();
+    capacity_ = 0;
+    data_ = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+    capacity_ = count;
+}
+
+void TreeBuilder::AddLines(KeptLines lines)
+{
+    const OutlineLines& source = *lines.Source;
+    NodeId last = NoNode;
+    for (std::size_t node = 0; node < lines.Count; ++node) {
+        const std::size_t line = lines.LineOf(node);
+        const std::size_t level = node == 0 ? 0 : source.Level(line);
+        NodeId parent = NoNode;
+        if (last != NoNode) {
+            const std::size_t lastLevel = Level(last);
+            if (lastLevel == level) {
+                parent = Parent(last);
+            } else if (lastLevel + 1 == level) {
+                parent = last;
+            } else {
+                NodeId sibling = Parent(last);
+                while (Level(sibling) > level)
+                    sibling = Parent(sibling);
+                parent = Parent(sibling);
+            }
+        }
+        last = AddChild(parent, source.ItemText(line));
+    }
+}
+
+void OutlineTree::freeIndexes()
+{
+    childBegin_.clear();
+    childList_.clear();
+    keptParent_.clear();
+    childIndexValid_ = false;
+    keptTopLevel_.clear();
+    keptTopLevelValid_ = false;
+}
+
 void OutlineTree::Clear()
 {
+    if (kept_ && lines_.Buffer.Capacity() > spare_.Capacity())
+        spare_ = std::move(lines_.Buffer);
+    kept_ = false;
+    lines_ = KeptLines();
     nodes_.clear();
     topLevel_.clear();
     expanded_.clear();
+    expandedCount_ = 0;
     allExpanded_ = false;
     idsInPreOrder_ = true;
     lastPath_.clear();
-    childBegin_.clear();
-    childList_.clear();
-    childIndexValid_ = true;
+    freeIndexes();
+}
+
+void OutlineTree::AddLines(KeptLines lines)
+{
+    // A class derived from this one may watch each node as it comes.
+    if (typeid(*this) != typeid(OutlineTree) || kept_ || !nodes_.empty()) {
+        TreeBuilder::AddLines(std::move(lines));
+        return;
+    }
+    if (lines.Count >= NoNode)
+        throw std::length_error("outline tree: too many nodes");
+    lines_ = std::move(lines);
+    kept_ = true;
+    allExpanded_ = false;
+    freeIndexes();
+}
+
+LineBuffer OutlineTree::TakeLineBuffer()
+{
+    return std::move(spare_);
 }
 
 NodeId OutlineTree::AddChild(NodeId parent, std::u16string_view text)
 {
+    if (kept_) {
+        // A node added by hand after a rebuild: carry the rebuilt nodes over
+        // into node arrays first, with their expanded states.
+        const KeptLines lines = std::move(lines_);
+        const std::vector<bool> expanded = std::move(expanded_);
+        const bool all = allExpanded_;
+        Clear();
+        std::vector<NodeId> path;
+        for (std::size_t node = 0; node < lines.Count; ++node) {
+            const std::size_t line = lines.LineOf(node);
+            const std::size_t level = node == 0 ? 0 : lines.Source->Level(line);
+            path.resize(level);
+            path.push_back(AddChild(level == 0 ? NoNode : path[level - 1], lines.Source->ItemText(line)));
+        }
+        if (all)
+            FullExpand();
+        for (std::size_t node = 0; !all && node < expanded.size(); ++node) {
+            if (expanded[node])
+                SetExpanded(static_cast<NodeId>(node), true);
+        }
+    }
     if (nodes_.size() >= NoNode)
         throw std::length_error("outline tree: too many nodes");
     std::uint32_t row;
@@ -42,33 +133,163 @@ NodeId OutlineTree::AddChild(NodeId parent, std::u16string_view text)
     nodes_.push_back({text, parent, row, level, 0});
     if (!expanded_.empty())
         expanded_.push_back(false);
-    allExpanded_ = false;
+    if (allExpanded_) {
+        expanded_.assign(nodes_.size() - 1, true);
+        expanded_.push_back(false);
+        expandedCount_ = nodes_.size() - 1;
+        allExpanded_ = false;
+    }
     childIndexValid_ = false;
     return static_cast<NodeId>(nodes_.size() - 1);
 }
 
 void OutlineTree::FullExpand()
 {
-    expanded_.assign(nodes_.size(), true);
+    expanded_.clear();
+    expanded_.shrink_to_fit();
+    expandedCount_ = 0;
     allExpanded_ = true;
 }
 
 void OutlineTree::SetExpanded(NodeId node, bool expanded)
 {
-    if (expanded_.size() < nodes_.size())
-        expanded_.resize(nodes_.size(), false);
-    expanded_[node] = expanded;
-    if (!expanded)
+    if (Expanded(node) == expanded)
+        return;
+    if (allExpanded_) {
+        expanded_.assign(NodeCount(), true);
+        expandedCount_ = NodeCount();
         allExpanded_ = false;
+    }
+    if (expanded_.size() < NodeCount())
+        expanded_.resize(NodeCount(), false);
+    expanded_[node] = expanded;
+    if (expanded)
+        ++expandedCount_;
+    else
+        --expandedCount_;
+}
+
+NodeId OutlineTree::Parent(NodeId node) const
+{
+    if (!kept_)
+        return nodes_[node].parent;
+    if (keptLevel(node) == 0)
+        return NoNode;
+    if (!childIndexValid_)
+        buildKeptIndex();
+    return keptParent_[node];
+}
+
+std::size_t OutlineTree::ChildCount(NodeId node) const
+{
+    if (!kept_)
+        return node == NoNode ? topLevel_.size() : nodes_[node].childCount;
+    if (node == NoNode) {
+        if (!keptTopLevelValid_)
+            listKeptTopLevel();
+        if (!lines_.Listed) {
+            const std::vector<std::uint32_t>& top = lines_.Source->TopLevelLines();
+            const bool firstIndented = lines_.Count != 0 && (top.empty() || top.front() != 0);
+            return (firstIndented ? 1 : 0)
+                + static_cast<std::size_t>(std::lower_bound(top.begin(), top.end(), lines_.Count) - top.begin());
+        }
+        return keptTopLevel_.size();
+    }
+    if (!HasChildren(node))
+        return 0;
+    if (!childIndexValid_)
+        buildKeptIndex();
+    return childBegin_[node + 1] - childBegin_[node];
 }
 
 NodeId OutlineTree::Child(NodeId node, std::size_t row) const
 {
-    if (node == NoNode)
-        return topLevel_[row];
+    if (node == NoNode) {
+        if (!kept_)
+            return topLevel_[row];
+        if (!lines_.Listed) {
+            const std::vector<std::uint32_t>& top = lines_.Source->TopLevelLines();
+            const bool firstIndented = top.empty() || top.front() != 0;
+            if (firstIndented)
+                return row == 0 ? NodeId{0} : top[row - 1];
+            return top[row];
+        }
+        if (!keptTopLevelValid_)
+            listKeptTopLevel();
+        return keptTopLevel_[row];
+    }
     if (!childIndexValid_)
-        buildChildIndex();
+        kept_ ? buildKeptIndex() : buildChildIndex();
     return childList_[childBegin_[node] + row];
+}
+
+std::size_t OutlineTree::Row(NodeId node) const
+{
+    if (!kept_)
+        return nodes_[node].row;
+    const NodeId parent = Parent(node);
+    if (parent == NoNode) {
+        if (!lines_.Listed) {
+            const std::vector<std::uint32_t>& top = lines_.Source->TopLevelLines();
+            const bool firstIndented = top.empty() || top.front() != 0;
+            if (node == 0)
+                return 0;
+            return static_cast<std::size_t>(std::lower_bound(top.begin(), top.end(), node) - top.begin())
+                + (firstIndented ? 1 : 0);
+        }
+        if (!keptTopLevelValid_)
+            listKeptTopLevel();
+        return static_cast<std::size_t>(
+            std::lower_bound(keptTopLevel_.begin(), keptTopLevel_.end(), node) - keptTopLevel_.begin());
+    }
+    const auto begin = childList_.begin() + childBegin_[parent];
+    const auto end = childList_.begin() + childBegin_[parent + 1];
+    return static_cast<std::size_t>(std::lower_bound(begin, end, node) - begin);
+}
+
+void OutlineTree::listKeptTopLevel() const
+{
+    keptTopLevel_.clear();
+    if (lines_.Listed) {
+        for (std::size_t node = 0; node < lines_.Count; ++node) {
+            if (keptLevel(node) == 0)
+                keptTopLevel_.push_back(static_cast<NodeId>(node));
+        }
+    }
+    keptTopLevelValid_ = true;
+}
+
+void OutlineTree::buildKeptIndex() const
+{
+    // One pass with the path to the current node: each node's parent is the
+    // last node one level up; children then land in node order.
+    const std::size_t n = lines_.Count;
+    keptParent_.assign(n, NoNode);
+    std::vector<std::uint32_t> counts(n + 1, 0);
+    std::vector<NodeId> path;
+    for (std::size_t node = 0; node < n; ++node) {
+        const std::size_t level = keptLevel(node);
+        path.resize(level);
+        if (level != 0) {
+            keptParent_[node] = path.back();
+            ++counts[path.back()];
+        }
+        path.push_back(static_cast<NodeId>(node));
+    }
+    childBegin_.resize(n + 1);
+    std::uint32_t next = 0;
+    for (std::size_t node = 0; node <= n; ++node) {
+        childBegin_[node] = next;
+        next += counts[node];
+    }
+    childList_.resize(next);
+    for (std::size_t node = 0; node <= n; ++node)
+        counts[node] = childBegin_[node]; // now each parent's next free slot
+    for (std::size_t node = 0; node < n; ++node) {
+        if (keptParent_[node] != NoNode)
+            childList_[counts[keptParent_[node]]++] = static_cast<NodeId>(node);
+    }
+    childIndexValid_ = true;
 }
 
 void OutlineTree::buildChildIndex() const
@@ -94,7 +315,9 @@ void OutlineTree::buildChildIndex() const
 std::size_t OutlineTree::MemoryUsage() const noexcept
 {
     return nodes_.capacity() * sizeof(Node) + topLevel_.capacity() * sizeof(NodeId) + expanded_.capacity() / 8
-        + childBegin_.capacity() * sizeof(std::uint32_t) + childList_.capacity() * sizeof(NodeId);
+        + lines_.Buffer.MemoryUsage() + spare_.MemoryUsage() + childBegin_.capacity() * sizeof(std::uint32_t)
+        + childList_.capacity() * sizeof(NodeId) + keptParent_.capacity() * sizeof(NodeId)
+        + keptTopLevel_.capacity() * sizeof(NodeId);
 }
 
 } // namespace zelm

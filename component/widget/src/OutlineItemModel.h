@@ -22,7 +22,11 @@ namespace zelm {
 /// each row's level.
 ///
 /// It is also the tree the rebuild fills. BeginUpdate/EndUpdate bracket a
-/// model reset, so a rebuild reaches the view as one reset.
+/// model reset, so a rebuild reaches the view as one reset. The rows are laid
+/// out when first asked for: a search's tree shows every node, row i being
+/// node i, and needs no row list at all; the whole outline shows its
+/// top-level nodes; and since rows are in pre-order and node ids too, a
+/// node's row is found by a binary search rather than kept per node.
 class ZELM_SEARCHTREEVIEW_EXPORT OutlineItemModel : public QAbstractItemModel, public zelm::TreeBuilder {
     Q_OBJECT
 
@@ -60,6 +64,8 @@ public:
     void BeginUpdate() override;
     void EndUpdate() override;
     zelm::NodeId AddChild(zelm::NodeId parent, std::u16string_view text) override;
+    void AddLines(zelm::KeptLines lines) override;
+    zelm::LineBuffer TakeLineBuffer() override { return tree_.TakeLineBuffer(); }
     std::size_t Level(zelm::NodeId node) const override { return tree_.Level(node); }
     zelm::NodeId Parent(zelm::NodeId node) const override { return tree_.Parent(node); }
     void FullExpand() override;
@@ -76,14 +82,23 @@ private:
 
     /// Appends node's shown descendants to rows, in pre-order.
     void appendShownBelow(zelm::NodeId node, std::vector<zelm::NodeId>& rows) const;
-    /// Recomputes every row from the expanded states.
-    void layoutRows();
-    /// Brings rowOf_ up to date from row `from` on.
-    void renumberFrom(std::size_t from);
+    /// Recomputes every row from the expanded states, when they changed.
+    void layoutRows() const;
+    /// The row of a shown node, or notShown.
+    std::uint32_t rowOf(zelm::NodeId node) const;
+    /// Number of shown rows.
+    std::size_t shownCount() const;
+    /// The node on a row.
+    zelm::NodeId nodeOn(std::size_t row) const { return allShown_ ? static_cast<zelm::NodeId>(row) : rows_[row]; }
+    /// Makes the row list explicit (every node, when all are shown).
+    void listAllRows();
 
     zelm::OutlineTree tree_;
-    std::vector<zelm::NodeId> rows_;   // the shown nodes, in pre-order
-    std::vector<std::uint32_t> rowOf_; // each node's row, or notShown
+    // The shown nodes in pre-order, which is ascending id order; empty
+    // while allShown_ (row i is node i) or while not laid out.
+    mutable std::vector<zelm::NodeId> rows_;
+    mutable bool allShown_ = false;
+    mutable bool rowsValid_ = true;
     int updateCount_ = 0;
 };
 

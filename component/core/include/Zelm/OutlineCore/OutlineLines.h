@@ -2,12 +2,11 @@
 
 #include <Zelm/OutlineCore/OutlineCoreExport.h>
 
-#include <Zelm/OutlineCore/SplitLevel.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zelm {
@@ -15,11 +14,15 @@ namespace zelm {
 /// The master line list: the lines of one outline, in file order, each with its
 /// indentation and without its line end.
 ///
-/// All lines share one UTF-16 buffer and are found through 8 bytes each (the
-/// line's end offset, and its level as SplitLevel counts it, saved while the
-/// line is read), so a million-line outline costs its text plus 8 bytes a line
-/// rather than a heap string per line, and a rebuild learns a line's level
-/// without touching its text.
+/// The lines stay where they were read, in the one UTF-16 buffer the reader
+/// filled, and are found through 12 bytes each: one word with the line's end,
+/// the length of its line end and its level as SplitLevel counts it, and one
+/// word with its letter set (which classes of code units its item text holds,
+/// for the matcher). All of it is made in one parallel pass at load, together
+/// with what the rebuild asks of the whole outline: whether it is well formed,
+/// where the first level jump is, and which lines are at level 0. So a
+/// million-line outline costs its text plus 12 bytes a line, a rebuild learns
+/// a line's level without touching its text, and no line is copied.
 class ZELM_OUTLINECORE_EXPORT OutlineLines {
 public:
     OutlineLines() = default;
@@ -37,7 +40,7 @@ public:
     static OutlineLines FromText(std::u16string_view text);
 
     /// Number of lines.
-    std::size_t Count() const noexcept { return lines_.size(); }
+    std::size_t Count() const noexcept { return count_; }
 
     /// The line at a 0-based index, valid until this list is changed.
     std::u16string_view Line(std::size_t index) const noexcept
@@ -46,41 +49,86 @@ public:
         return {text_.get() + begin, LineEnd(index) - begin};
     }
 
-    /// SplitLevel(Line(index)).Level, without reading the line's text.
-    std::size_t Level(std::size_t index) const noexcept
+    /// The line without its indentation: SplitLevel(Line(index)).Text.
+    std::u16string_view ItemText(std::size_t index) const noexcept
     {
-        const std::size_t saved = lines_[index] >> levelShift;
-        return saved < levelSaturated ? saved : SplitLevel(Line(index)).Level;
+        const std::size_t begin = LineBegin(index) + Level(index);
+        return {text_.get() + begin, LineEnd(index) - begin};
     }
 
-    /// Every line's text, one after another, without line ends: line i is
-    /// PackedText().substr(LineBegin(i), LineEnd(i) - LineBegin(i)).
-    std::u16string_view PackedText() const noexcept
+    /// SplitLevel(Line(index)).Level, without reading the line's text. Levels
+    /// too large for the line's word were counted once at load and are looked
+    /// up.
+    std::size_t Level(std::size_t index) const noexcept
     {
-        return {text_.get(), lines_.empty() ? 0 : LineEnd(lines_.size() - 1)};
+        const std::size_t saved = static_cast<std::size_t>(words_[index] >> levelShift);
+        return saved < levelSaturated ? saved : deepLevel(index);
     }
-    /// Where a line begins in PackedText().
-    std::size_t LineBegin(std::size_t index) const noexcept { return index == 0 ? 0 : LineEnd(index - 1); }
-    /// Where a line ends in PackedText().
-    std::size_t LineEnd(std::size_t index) const noexcept { return lines_[index] & endMask; }
+
+    /// Which classes of code units the line's item text holds (see the
+    /// matcher); 0 for an empty item text.
+    std::uint32_t LetterSet(std::size_t index) const noexcept { return letterSets_[index]; }
+
+    /// The text buffer the lines lie in; line i is Text()[LineBegin(i) .. LineEnd(i)).
+    const char16_t* Text() const noexcept { return text_.get(); }
+    /// Units in the text buffer, lines and line ends (and any mark) together.
+    std::size_t TextSize() const noexcept { return capacity_; }
+    /// Where a line begins in Text().
+    std::size_t LineBegin(std::size_t index) const noexcept
+    {
+        return index == 0 ? start_ : LineEnd(index - 1) + LineEndLength(index - 1);
+    }
+    /// Where a line ends in Text() (its line end, if any, follows).
+    std::size_t LineEnd(std::size_t index) const noexcept
+    {
+        return static_cast<std::size_t>(words_[index] & endMask);
+    }
+
+    /// Whether the outline is well formed: its first line is at level 0 and no
+    /// line is more than one level deeper than the line before it (true for
+    /// no lines).
+    bool WellFormed() const noexcept { return wellFormed_; }
+    /// The first line more than one level deeper than the line before it,
+    /// the first line counting as level 0; Count() when there is none. The
+    /// whole outline builds up to this line and fails there.
+    std::size_t FirstLevelJump() const noexcept { return firstLevelJump_; }
+    /// The lines at level 0, ascending.
+    const std::vector<std::uint32_t>& TopLevelLines() const noexcept { return topLevel_; }
 
     /// Empties the list.
     void Clear() noexcept;
 
-    /// Bytes held on the heap for the text and the offsets.
+    /// Bytes held on the heap for the text and the per-line words.
     std::size_t MemoryUsage() const noexcept;
 
 private:
-    // Each line is one word: its end offset in the low 48 bits (2^48 code
-    // units is far beyond any file), its level in the high 16, where
-    // levelSaturated means "count it again".
+    // Each line's word: its end offset in the low 46 bits (2^46 code units is
+    // far beyond any file), the length of its line end (0, 1 or 2) in the
+    // next 2, its level in the high 16, where levelSaturated means "looked up
+    // in deepLevels_".
+    static constexpr int endLengthShift = 46;
     static constexpr int levelShift = 48;
-    static constexpr std::uint64_t endMask = (std::uint64_t{1} << levelShift) - 1;
+    static constexpr std::uint64_t endMask = (std::uint64_t{1} << endLengthShift) - 1;
     static constexpr std::size_t levelSaturated = 0xFFFF;
+
+    friend class LineSplitter;
+
+    std::size_t LineEndLength(std::size_t index) const noexcept
+    {
+        return static_cast<std::size_t>((words_[index] >> endLengthShift) & 3);
+    }
+    std::size_t deepLevel(std::size_t index) const noexcept;
 
     std::unique_ptr<char16_t[]> text_;
     std::size_t capacity_ = 0;
-    std::vector<std::uint64_t> lines_;
+    std::size_t start_ = 0;
+    std::size_t count_ = 0;
+    std::unique_ptr<std::uint64_t[]> words_;
+    std::unique_ptr<std::uint32_t[]> letterSets_;
+    std::vector<std::uint32_t> topLevel_;
+    std::vector<std::pair<std::uint32_t, std::size_t>> deepLevels_; // (line, level), ascending
+    bool wellFormed_ = true;
+    std::size_t firstLevelJump_ = 0;
 };
 
 } // namespace zelm

@@ -2,6 +2,7 @@
 
 #include <Zelm/OutlineCore/OutlineCoreExport.h>
 
+#include <Zelm/OutlineCore/OutlineLines.h>
 #include <Zelm/OutlineCore/TreeBuilder.h>
 
 #include <cstdint>
@@ -10,13 +11,19 @@
 
 namespace zelm {
 
-/// An ordered tree of item texts kept in flat arrays: 32 bytes a node, plus 8
-/// for the child index that gives any child in constant time, built the first
-/// time a child is asked for.
+/// An ordered tree of item texts: the tree without a screen (tests, tools)
+/// and the storage behind the widget's item model, which also keeps its
+/// expanded states here.
 ///
-/// It is the tree without a screen (tests, tools) and the storage behind the
-/// widget's item model. Expansion is tracked here only for screen-less use; on
-/// screen the view owns it.
+/// A rebuilt tree is kept as the rebuild left it, the master lines it keeps
+/// in pre-order (KeptLines, 4 bytes a node, nothing at all for the whole
+/// outline): node i is the i-th kept line, its level that line's level, its
+/// text that line's item text, and it has children when the next node is
+/// deeper. The parent and child index that Parent, Row and Child need is
+/// built the first time one of them is asked for (12 bytes a node), and the
+/// top-level nodes come from the line list. A tree filled node by node with
+/// AddChild keeps flat node arrays instead (32 bytes a node, plus 8 for the
+/// child index).
 class ZELM_OUTLINECORE_EXPORT OutlineTree : public TreeBuilder {
 public:
     // TreeBuilder
@@ -24,38 +31,55 @@ public:
     void BeginUpdate() override { ++updateCount_; }
     void EndUpdate() override { --updateCount_; }
     NodeId AddChild(NodeId parent, std::u16string_view text) override;
-    std::size_t Level(NodeId node) const override { return nodes_[node].level; }
-    NodeId Parent(NodeId node) const override { return nodes_[node].parent; }
+    std::size_t Level(NodeId node) const override
+    {
+        return kept_ ? keptLevel(node) : nodes_[node].level;
+    }
+    NodeId Parent(NodeId node) const override;
     void FullExpand() override;
     void Invalidate() override {}
+    void AddLines(KeptLines lines) override;
+    LineBuffer TakeLineBuffer() override;
 
     /// Number of nodes in the whole tree.
-    std::size_t NodeCount() const noexcept { return nodes_.size(); }
+    std::size_t NodeCount() const noexcept { return kept_ ? lines_.Count : nodes_.size(); }
     /// Number of children of node, or of top-level nodes for NoNode.
-    std::size_t ChildCount(NodeId node) const noexcept
-    {
-        return node == NoNode ? topLevel_.size() : nodes_[node].childCount;
-    }
+    std::size_t ChildCount(NodeId node) const;
     /// Whether the node has at least one child.
-    bool HasChildren(NodeId node) const noexcept { return ChildCount(node) != 0; }
+    bool HasChildren(NodeId node) const
+    {
+        if (node == NoNode)
+            return NodeCount() != 0;
+        if (kept_) // in pre-order the first child comes right after its parent
+            return node + std::size_t{1} < lines_.Count && keptLevel(node + 1) > keptLevel(node);
+        return nodes_[node].childCount != 0;
+    }
     /// The row-th child of node (or top-level node for NoNode).
     NodeId Child(NodeId node, std::size_t row) const;
     /// The node's position among its parent's children.
-    std::size_t Row(NodeId node) const noexcept { return nodes_[node].row; }
+    std::size_t Row(NodeId node) const;
     /// The node's item text.
-    std::u16string_view Text(NodeId node) const noexcept { return nodes_[node].text; }
+    std::u16string_view Text(NodeId node) const noexcept
+    {
+        return kept_ ? lines_.Source->ItemText(lines_.LineOf(node)) : nodes_[node].text;
+    }
 
-    /// Whether the node is expanded (screen-less use only).
-    bool Expanded(NodeId node) const noexcept { return node < expanded_.size() && expanded_[node]; }
-    /// Expands or collapses one node, not its descendants (screen-less use only).
+    /// Whether the node is expanded.
+    bool Expanded(NodeId node) const noexcept
+    {
+        return allExpanded_ || (node < expanded_.size() && expanded_[node]);
+    }
+    /// Expands or collapses one node, not its descendants.
     void SetExpanded(NodeId node, bool expanded);
 
     /// Whether FullExpand ran and nothing was collapsed or added since.
     bool AllExpanded() const noexcept { return allExpanded_; }
+    /// Whether no node is expanded.
+    bool NoneExpanded() const noexcept { return !allExpanded_ && expandedCount_ == 0; }
     /// Whether node ids follow pre-order, as they do when every node was
     /// added below the last node or one of its ancestors (the rebuild's way):
     /// then the nodes in id order are the nodes in pre-order.
-    bool IdsInPreOrder() const noexcept { return idsInPreOrder_; }
+    bool IdsInPreOrder() const noexcept { return kept_ || idsInPreOrder_; }
 
     /// Current update count (balanced BeginUpdate/EndUpdate leave it at 0).
     int UpdateCount() const noexcept { return updateCount_; }
@@ -76,7 +100,7 @@ public:
     template <typename Visit>
     void VisitBelow(NodeId root, Visit&& visit) const;
 
-    /// Bytes held on the heap by the node arrays.
+    /// Bytes held on the heap by the tree (node arrays, kept lines, indexes).
     std::size_t MemoryUsage() const noexcept;
 
 private:
@@ -88,28 +112,66 @@ private:
         std::uint32_t childCount;
     };
 
+    std::size_t keptLevel(std::size_t node) const noexcept
+    {
+        return node == 0 ? 0 : lines_.Source->Level(lines_.LineOf(node));
+    }
     void buildChildIndex() const;
+    void buildKeptIndex() const;
+    void listKeptTopLevel() const;
+    void freeIndexes();
 
+    // Filled by AddLines: the kept lines are the nodes.
+    bool kept_ = false;
+    KeptLines lines_;
+    LineBuffer spare_; // the buffer of the last rebuild, for the next one
+
+    // Filled by AddChild.
     std::vector<Node> nodes_;
     std::vector<NodeId> topLevel_;
-    std::vector<bool> expanded_;
-    bool allExpanded_ = false;
     bool idsInPreOrder_ = true;
     std::vector<NodeId> lastPath_; // the last node added and its ancestors, top first
+
+    std::vector<bool> expanded_;
+    std::size_t expandedCount_ = 0;
+    bool allExpanded_ = false;
     int updateCount_ = 0;
 
-    // Children of node n are childList_[childBegin_[n] .. +childCount); the
+    // Children of node n are childList_[childBegin_[n] .. +count), where the
+    // count is the child count of AddChild's nodes, or childBegin_[n + 1] -
+    // childBegin_[n] for kept lines (which also keep parents here). The
     // top-level nodes are listed apart, so showing a collapsed or a fully
-    // expanded tree never needs this index. Rebuilt on first use
-    // after a change.
+    // expanded tree never needs this index. Built on first use after a change.
     mutable std::vector<std::uint32_t> childBegin_;
     mutable std::vector<NodeId> childList_;
-    mutable bool childIndexValid_ = true;
+    mutable std::vector<NodeId> keptParent_;
+    mutable bool childIndexValid_ = false;
+    // The top-level nodes of a filtered tree, listed on first use.
+    mutable std::vector<NodeId> keptTopLevel_;
+    mutable bool keptTopLevelValid_ = false;
 };
 
 template <typename Visit>
 void OutlineTree::VisitBelow(NodeId root, Visit&& visit) const
 {
+    if (kept_) {
+        // Pre-order is node order: a subtree runs until a node no deeper than its root.
+        const std::size_t count = lines_.Count;
+        std::size_t node = root == NoNode ? 0 : std::size_t{root} + 1;
+        const std::size_t floor = root == NoNode ? 0 : keptLevel(root) + 1;
+        while (node < count) {
+            const std::size_t level = keptLevel(node);
+            if (level < floor)
+                break;
+            const bool below = visit(static_cast<NodeId>(node), level);
+            ++node;
+            if (!below) {
+                while (node < count && keptLevel(node) > level)
+                    ++node;
+            }
+        }
+        return;
+    }
     struct Frame {
         NodeId node;
         std::size_t nextRow;

@@ -4,9 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 namespace zelm {
+
+class OutlineLines;
 
 /// A node of a tree that the rebuild fills: a light handle, not an object.
 using NodeId = std::uint32_t;
@@ -14,6 +18,49 @@ using NodeId = std::uint32_t;
 /// "No node": the parent of a top-level node, and the parent to pass to
 /// AddChild for a new top-level node.
 inline constexpr NodeId NoNode = UINT32_MAX;
+
+/// A heap block of line numbers that a rebuild fills and a tree keeps, then
+/// hands back for the next rebuild, so that its pages are touched once.
+class ZELM_OUTLINECORE_EXPORT LineBuffer {
+public:
+    LineBuffer() = default;
+    LineBuffer(LineBuffer&& other) noexcept
+        : data_(std::move(other.data_)), capacity_(std::exchange(other.capacity_, 0))
+    {
+    }
+    LineBuffer& operator=(LineBuffer&& other) noexcept
+    {
+        data_ = std::move(other.data_);
+        capacity_ = std::exchange(other.capacity_, 0);
+        return *this;
+    }
+
+    /// The numbers, valid for Capacity() entries.
+    std::uint32_t* Data() const noexcept { return data_.get(); }
+    std::size_t Capacity() const noexcept { return capacity_; }
+    /// Makes room for at least `count` numbers, keeping none of the old ones.
+    void Reserve(std::size_t count);
+    /// Bytes held on the heap.
+    std::size_t MemoryUsage() const noexcept { return capacity_ * sizeof(std::uint32_t); }
+
+private:
+    std::unique_ptr<std::uint32_t[]> data_;
+    std::size_t capacity_ = 0;
+};
+
+/// The tree a rebuild made, as the master lines it keeps: node i is line
+/// Lines[i] (line i when Lines is null, the whole outline), in pre-order.
+/// Every node's level is its line's level except the first node's, which is 0;
+/// no node is more than one level deeper than the node before it, so parents
+/// and children follow from the levels.
+struct KeptLines {
+    const OutlineLines* Source = nullptr;
+    LineBuffer Buffer;         // holds Lines when they are listed
+    bool Listed = false;       // false: node i is line i
+    std::size_t Count = 0;
+
+    std::size_t LineOf(std::size_t node) const noexcept { return Listed ? Buffer.Data()[node] : node; }
+};
 
 /// The operations the rebuild needs of a tree. The widget's item model
 /// implements them for the screen, OutlineTree for everything without a GUI.
@@ -39,6 +86,16 @@ public:
     virtual void FullExpand() = 0;
     /// Asks for a repaint of the whole tree.
     virtual void Invalidate() = 0;
+
+    /// Appends the nodes of a rebuilt tree, collapsed, to an empty tree; the
+    /// lines' text stays alive as long as the nodes. This one adds them one by
+    /// one with AddChild, a node's parent found from the levels, as a tree
+    /// must see them that watches each node; a tree that keeps the list
+    /// itself takes it whole.
+    virtual void AddLines(KeptLines lines);
+    /// A buffer to fill for the next AddLines: the one the tree held, when it
+    /// held one, so its pages are reused. Called after Clear.
+    virtual LineBuffer TakeLineBuffer() { return {}; }
 };
 
 } // namespace zelm

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <Zelm/OutlineCore/OutlineCoreExport.h>
+
+#include <Zelm/OutlineCore/OutlineLines.h>
+#include <Zelm/OutlineCore/TreeBuilder.h>
+
+#include <string>
+#include <string_view>
+
+namespace zelm {
+
+/// Which prune a filtered rebuild runs.
+enum class PrunePath {
+    /// The parallel prune for a well-formed outline, the exact one otherwise.
+    Fastest,
+    /// The prune one line after the other, for every outline: what the
+    /// fast one must agree with.
+    Exact,
+};
+
+/// BuildTree with the prune chosen (for the tests that hold the two against
+/// each other).
+ZELM_OUTLINECORE_EXPORT void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter,
+                                       bool& searchMode, PrunePath path);
+
+/// The rebuild's passes without its update bracket: prunes, hands the kept
+/// lines to tree.AddLines, and throws the level error after them.
+void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string_view foldedFilter,
+                 PrunePath path);
+
+} // namespace zelm

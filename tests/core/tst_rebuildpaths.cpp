@@ -1,0 +1,327 @@
+// The rebuild's two prunes and the parallel line split: the parallel prune of
+// a well-formed outline must give exactly what the prune one line after the
+// other gives, and the split exactly what splitting line by line gives,
+// wherever the chunk borders fall and on one thread or many.
+
+#include "CoreTestSupport.h"
+
+#include "FoldedSearch.h"
+#include "LetterSet.h"
+#include "ParallelLoops.h"
+#include "RebuildPaths.h"
+
+#include <QTest>
+
+#include <random>
+#include <vector>
+
+using namespace coretest;
+using namespace std::literals;
+
+namespace {
+
+/// A tree filled one node at a time through AddChild, as a tree that watches
+/// each node gets it: a third way to the same tree.
+class NodeByNodeTree : public zelm::OutlineTree {};
+
+enum class Shape { WellFormed, FirstIndented, Jumps, Staircase, Flat };
+
+/// A random outline of the given shape; every line's text from a small
+/// alphabet with both cases, a space and an accented letter.
+std::u16string RandomOutline(Shape shape, unsigned seed, std::size_t count)
+{
+    std::mt19937 random(seed);
+    const std::u16string letters = u"abqzAB \u00E9-";
+    std::u16string text;
+    int level = shape == Shape::FirstIndented ? 1 + static_cast<int>(random() % 3) : 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0) {
+            const unsigned roll = random() % 100;
+            switch (shape) {
+            case Shape::Flat: level = 0; break;
+            case Shape::Staircase: level = roll < 60 ? level + 1 : std::max(0, level - 1 - static_cast<int>(roll % 3)); break;
+            case Shape::Jumps:
+                if (roll < 8) {
+                    level += 2 + static_cast<int>(random() % 3);
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                if (roll < 45)
+                    ++level;
+                else if (roll >= 80)
+                    level = static_cast<int>(random() % static_cast<unsigned>(level + 1));
+            }
+        }
+        for (int k = 0; k < level; ++k)
+            text += random() % 3 == 0 ? u' ' : u'\t';
+        const unsigned length = random() % 6;
+        for (unsigned k = 0; k < length; ++k) {
+            char16_t c = letters[random() % letters.size()];
+            if (k == 0 && c == u' ')
+                c = u'x'; // a leading space would be indentation
+            text += c;
+        }
+        const unsigned end = random() % 3;
+        text += end == 0 ? u"\r\n" : end == 1 ? u"\n" : u"\r";
+    }
+    return text;
+}
+
+/// What a rebuild made: its outcome and the tree in pre-order.
+QString Rebuilt(zelm::OutlineTree& tree, const zelm::OutlineLines& lines, const QString& filter, zelm::PrunePath path)
+{
+    bool searchMode = false;
+    const QString outcome = Outcome([&] { zelm::BuildTree(tree, lines, U(filter), searchMode, path); });
+    return outcome + u'|' + PreOrder(tree).join(u';') + u'|' + ExpandedState(tree) + u'|' + TreeProblems(tree);
+}
+
+} // namespace
+
+class TestRebuildPaths : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { zelm::parallel::ForceChunkItems(0); }
+
+    void splitIsTheSameInChunks_data();
+    void splitIsTheSameInChunks();
+    void fastAndExactPrunesAgree_data();
+    void fastAndExactPrunesAgree();
+    void levelErrorAtEveryChunkBorder();
+    void ancestorsInEarlierChunks_data();
+    void ancestorsInEarlierChunks();
+    void levelsBeyondTheLineWord();
+};
+
+void TestRebuildPaths::splitIsTheSameInChunks_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<int>("chunkItems");
+    QTest::addColumn<int>("workers");
+    for (const int shape : {0, 1, 2, 3, 4}) {
+        for (const unsigned seed : {11u, 12u}) {
+            for (const int chunk : {1, 2, 3, 7, 50}) {
+                for (const int workers : {1, 8})
+                    QTest::addRow("shape %d, seed %u, chunk %d, %d workers", shape, seed, chunk, workers)
+                        << shape << seed << chunk << workers;
+            }
+        }
+    }
+}
+
+// The split in chunks of a few code units, so that borders fall inside CR LF
+// pairs, indentation and level jumps, against the same text split whole.
+void TestRebuildPaths::splitIsTheSameInChunks()
+{
+    QFETCH(int, shape);
+    QFETCH(unsigned, seed);
+    QFETCH(int, chunkItems);
+    QFETCH(int, workers);
+
+    std::u16string text = RandomOutline(static_cast<Shape>(shape), seed, 60);
+    if (seed % 2 == 0)
+        text.insert(text.size() * 2 / 3, 1, u'\0'); // the text ends there
+    const zelm::parallel::WorkerLimit limit(static_cast<std::size_t>(workers));
+    const zelm::OutlineLines whole = zelm::OutlineLines::FromText(text);
+    zelm::parallel::ForceChunkItems(static_cast<std::size_t>(chunkItems));
+    const zelm::OutlineLines chunked = zelm::OutlineLines::FromText(text);
+
+    // The line by line reference: the reading rules applied one unit at a time.
+    std::vector<std::u16string> expected;
+    for (std::size_t at = 0; at < text.size() && text[at] != u'\0';) {
+        std::size_t end = at;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n' && text[end] != u'\0')
+            ++end;
+        expected.push_back(text.substr(at, end - at));
+        at = end;
+        if (at < text.size() && text[at] == u'\r')
+            ++at;
+        if (at < text.size() && text[at] == u'\n')
+            ++at;
+    }
+    std::size_t jump = expected.size();
+    std::vector<std::uint32_t> topLevel;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::size_t level = zelm::SplitLevel(expected[i]).Level;
+        const std::size_t before = i <= 1 ? 0 : zelm::SplitLevel(expected[i - 1]).Level;
+        if (i != 0 && level > before + 1 && jump == expected.size())
+            jump = i;
+        if (level == 0)
+            topLevel.push_back(static_cast<std::uint32_t>(i));
+    }
+    const bool wellFormed = jump == expected.size()
+        && (expected.empty() || zelm::SplitLevel(expected[0]).Level == 0);
+
+    for (const zelm::OutlineLines* lines : {&whole, &chunked}) {
+        QCOMPARE(lines->Count(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            QCOMPARE(Q(lines->Line(i)), Q(expected[i]));
+            QCOMPARE(lines->Level(i), zelm::SplitLevel(expected[i]).Level);
+            QCOMPARE(Q(lines->ItemText(i)), Q(zelm::SplitLevel(expected[i]).Text));
+            QCOMPARE(lines->LetterSet(i), zelm::LetterSetOf(zelm::SplitLevel(expected[i]).Text));
+        }
+        QCOMPARE(lines->FirstLevelJump(), jump);
+        QCOMPARE(lines->WellFormed(), wellFormed);
+        QCOMPARE(lines->TopLevelLines(), topLevel);
+    }
+}
+
+void TestRebuildPaths::fastAndExactPrunesAgree_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("chunkItems");
+    QTest::addColumn<int>("workers");
+    const char* const filters[] = {"", "a", "B", "ab", "q z", "\xC3\xA9", "-", "zz", "nothing"};
+    for (const int shape : {0, 1, 2, 3, 4}) {
+        for (const unsigned seed : {1u, 2u}) {
+            for (const char* filter : filters) {
+                for (const int chunk : {0, 1, 3, 40}) {
+                    for (const int workers : {1, 6})
+                        QTest::addRow("shape %d, seed %u, \"%s\", chunk %d, %d workers", shape, seed, filter, chunk,
+                                      workers)
+                            << shape << seed << QString::fromUtf8(filter) << chunk << workers;
+                }
+            }
+        }
+    }
+}
+
+// The fastest rebuild, the exact prune and a tree filled node by node give
+// the same tree, the same error and the same partial tree, and for a
+// well-formed outline the leaves that match with their ancestors.
+void TestRebuildPaths::fastAndExactPrunesAgree()
+{
+    QFETCH(int, shape);
+    QFETCH(unsigned, seed);
+    QFETCH(QString, filter);
+    QFETCH(int, chunkItems);
+    QFETCH(int, workers);
+
+    const zelm::parallel::WorkerLimit limit(static_cast<std::size_t>(workers));
+    zelm::parallel::ForceChunkItems(static_cast<std::size_t>(chunkItems));
+    const zelm::OutlineLines lines = zelm::OutlineLines::FromText(RandomOutline(static_cast<Shape>(shape), seed, 400));
+    QCOMPARE(lines.WellFormed(), shape == 0 || shape == 3 || shape == 4);
+
+    zelm::OutlineTree fast;
+    zelm::OutlineTree exact;
+    NodeByNodeTree byNode;
+    const QString fastResult = Rebuilt(fast, lines, filter, zelm::PrunePath::Fastest);
+    QCOMPARE(Rebuilt(exact, lines, filter, zelm::PrunePath::Exact), fastResult);
+    QCOMPARE(Rebuilt(byNode, lines, filter, zelm::PrunePath::Fastest), fastResult);
+
+    if (lines.WellFormed()) {
+        // Matching leaves and their ancestors, found the plain way.
+        std::u16string needle = U(filter);
+        zelm::FoldCase(needle);
+        std::vector<bool> keep(lines.Count(), needle.empty());
+        for (std::size_t i = 0; i < lines.Count() && !needle.empty(); ++i) {
+            const bool leaf = i + 1 == lines.Count() || lines.Level(i + 1) <= lines.Level(i);
+            if (!leaf || !ContainsFolded(lines.ItemText(i), needle))
+                continue;
+            keep[i] = true;
+            std::size_t want = lines.Level(i);
+            for (std::size_t k = i; want > 0 && k-- > 0;) {
+                if (lines.Level(k) == want - 1) {
+                    keep[k] = true;
+                    --want;
+                }
+            }
+        }
+        QStringList expected;
+        for (std::size_t i = 0; i < lines.Count(); ++i) {
+            if (keep[i])
+                expected << QString::number(lines.Level(i)) + u':' + Q(lines.ItemText(i));
+        }
+        QCOMPARE(PreOrder(fast), expected);
+    }
+}
+
+// A level jump right before, on and after every possible chunk border: the
+// same error and the same partial tree.
+void TestRebuildPaths::levelErrorAtEveryChunkBorder()
+{
+    const QString outline = QStringLiteral("0:a;1:b;1:c;3:Deep x;0:d;1:e x");
+    for (const QString& filter : {QString(), QStringLiteral("x"), QStringLiteral("c")}) {
+        QString expected;
+        for (int chunk = 0; chunk <= 12; ++chunk) {
+            zelm::parallel::ForceChunkItems(static_cast<std::size_t>(chunk));
+            const zelm::OutlineLines lines = ParseOutline(outline);
+            QVERIFY(!lines.WellFormed());
+            QCOMPARE(lines.FirstLevelJump(), std::size_t{3});
+            zelm::OutlineTree tree;
+            const QString result = Rebuilt(tree, lines, filter, zelm::PrunePath::Fastest);
+            if (chunk == 0)
+                expected = result;
+            QCOMPARE(result, expected);
+        }
+        QVERIFY2(filter == "c" || expected.startsWith("ETreeViewError: Invalid level (3) for item \"Deep x\""),
+                 qPrintable(expected));
+    }
+}
+
+void TestRebuildPaths::ancestorsInEarlierChunks_data()
+{
+    QTest::addColumn<int>("chunkItems");
+    QTest::addColumn<int>("workers");
+    for (const int chunk : {1, 2, 5, 16, 100}) {
+        for (const int workers : {1, 4})
+            QTest::addRow("chunk %d, %d workers", chunk, workers) << chunk << workers;
+    }
+}
+
+// A matched leaf far below its ancestors, with many chunks of unmatched
+// deeper lines between, and a second match whose ancestors the first one
+// already brought in.
+void TestRebuildPaths::ancestorsInEarlierChunks()
+{
+    QFETCH(int, chunkItems);
+    QFETCH(int, workers);
+    QString outline = QStringLiteral("0:Root;1:Mid;2:Low;3:first filler");
+    for (int i = 0; i < 60; ++i)
+        outline += QStringLiteral(";3:filler %1;4:under %1").arg(i);
+    outline += QStringLiteral(";3:Target;2:Other;3:target too;0:After;1:no");
+
+    const zelm::parallel::WorkerLimit limit(static_cast<std::size_t>(workers));
+    zelm::parallel::ForceChunkItems(static_cast<std::size_t>(chunkItems));
+    const zelm::OutlineLines lines = ParseOutline(outline);
+    QVERIFY(lines.WellFormed());
+    const BuiltOutline built(ParseOutline(outline), QStringLiteral("TARGET"));
+    QCOMPARE(RenderTree(built.tree), QStringLiteral("Root(Mid(Low(Target),Other(target too)))"));
+    QCOMPARE(TreeProblems(built.tree), QString());
+}
+
+// Levels above what a line's word holds are counted once at load and read
+// back exactly, in the tree and in the level error.
+void TestRebuildPaths::levelsBeyondTheLineWord()
+{
+    const auto indent = [](std::size_t count) { return std::u16string(count, u'\t'); };
+    const std::u16string text = indent(65600) + u"Top\r\n\tChild\r\n" + indent(65535) + u"Saturated\r\n"
+        + indent(65534) + u"Largest saved\r\n";
+    const zelm::OutlineLines lines = zelm::OutlineLines::FromText(text);
+    QCOMPARE(lines.Count(), std::size_t{4});
+    QCOMPARE(lines.Level(0), std::size_t{65600});
+    QCOMPARE(lines.Level(2), std::size_t{65535});
+    QCOMPARE(lines.Level(3), std::size_t{65534});
+    QCOMPARE(Q(lines.ItemText(0)), QStringLiteral("Top"));
+    QCOMPARE(lines.FirstLevelJump(), std::size_t{2});
+
+    const BuiltOutline built(zelm::OutlineLines::FromText(text.substr(0, text.find(u"\r\n\t\t") + 2)));
+    QCOMPARE(RenderTree(built.tree), QStringLiteral("Top(Child)"));
+
+    zelm::OutlineTree tree;
+    bool searchMode = false;
+    for (const std::u16string& filter : {u""s, u"a"s}) {
+        QCOMPARE(Outcome([&] { zelm::BuildTree(tree, lines, filter, searchMode); }),
+                 QStringLiteral("ETreeViewError: Invalid level (65535) for item \"Saturated\""));
+        // Filtered, Top is a leaf without a match and Child, left alone
+        // before a deeper line, becomes the first node.
+        QCOMPARE(RenderTree(tree), filter.empty() ? QStringLiteral("Top(Child)") : QStringLiteral("Child"));
+    }
+}
+
+QTEST_APPLESS_MAIN(TestRebuildPaths)
+#include "tst_rebuildpaths.moc"
