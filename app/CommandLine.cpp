@@ -3,13 +3,36 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+namespace {
+
+/// The parser's help, its usage line naming the program by the
+/// application's name rather than by the path it was started with (or by a
+/// placeholder, before the application object exists).
+QString HelpText(const QCommandLineParser& parser)
+{
+    QString help = parser.helpText();
+    const QString usage = QStringLiteral("Usage: ");
+    const qsizetype nameEnd = help.indexOf(QStringLiteral(" [options]"));
+    if (help.startsWith(usage) && nameEnd > 0)
+        help.replace(usage.size(), nameEnd - usage.size(), QCoreApplication::applicationName());
+    return help;
+}
+
+} // namespace
+
 CommandLine ParseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Shows an outline file as a tree that filters itself as you type into its search box."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    // Not addHelpOption(): its --help-all lists Qt's own options, which only
+    // the application object knows.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on commandline options."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Displays version information."));
+    parser.addOption(help);
+    parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("An outline file to load after the start."),
                                  QStringLiteral("[file]"));
 
@@ -17,7 +40,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     const bool parsed = parser.parse(arguments);
     if (parsed && parser.isSet(help)) {
         command.answered = true;
-        command.answer = parser.helpText();
+        command.answer = HelpText(parser);
     } else if (parsed && parser.isSet(version)) {
         command.answered = true;
         command.answer = QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n';
@@ -26,7 +49,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         command.failed = true;
         command.exitCode = 1;
         const QString error = parsed ? QStringLiteral("Only one file can be loaded.") : parser.errorText();
-        command.answer = QCoreApplication::applicationName() + QStringLiteral(": ") + error + u'\n' + parser.helpText();
+        command.answer = QCoreApplication::applicationName() + QStringLiteral(": ") + error + u'\n' + HelpText(parser);
     } else {
         command.file = parser.positionalArguments().value(0);
     }

@@ -31,7 +31,7 @@ protected:
             return true;
         }
         if (key->key() == Qt::Key_Down) {
-            tree_->setFocus(Qt::TabFocusReason);
+            tree_->setFocus(Qt::OtherFocusReason);
             if (const QModelIndex first = tree_->model()->index(0, 0); first.isValid())
                 tree_->setCurrentIndex(first);
             return true;
@@ -53,8 +53,14 @@ void InstallKeyboardShortcuts(TFormSearchTreeview& window)
                      &QPushButton::click);
     QObject::connect(new QShortcut(QKeySequence::Save, &window), &QShortcut::activated, window.btnSave,
                      &QPushButton::click);
-    QObject::connect(new QShortcut(QKeySequence::Quit, &window), &QShortcut::activated, &window,
-                     &QWidget::close);
+    // Desktops whose key scheme has no Quit key (Windows' has none) get
+    // Ctrl+Q all the same.
+    auto* quit = new QShortcut(&window);
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quitKeys.isEmpty())
+        quitKeys << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    quit->setKeys(quitKeys);
+    QObject::connect(quit, &QShortcut::activated, &window, &QWidget::close);
     QLineEdit* box = window.SearchBox;
     QObject::connect(new QShortcut(QKeySequence::Find, &window), &QShortcut::activated, box, [box] {
         box->setFocus(Qt::ShortcutFocusReason);

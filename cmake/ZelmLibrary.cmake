@@ -40,6 +40,11 @@ function(zelm_add_library target)
         # A static build still links into shared objects: the Designer plugin,
         # a user's own plugins.
         POSITION_INDEPENDENT_CODE ON)
+    if(NOT APPLE AND NOT WIN32)
+        # An installed shared widget library finds the core beside it, under
+        # whatever prefix it was installed to.
+        set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    endif()
 
     # The private headers, for this project's own tests only.
     add_library(${target}_private INTERFACE)

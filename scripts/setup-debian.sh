@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
     qt6-tools-dev libqt6opengl6-dev
     libbenchmark-dev
     libtbb-dev
@@ -13,7 +13,7 @@ packages=(
     desktop-file-utils
     qt6-svg-dev
     python3
-    dpkg-dev fakeroot lintian appstream
+    dpkg-dev lintian appstream
     xvfb xauth
 )
 

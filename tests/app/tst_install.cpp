@@ -19,22 +19,6 @@ namespace {
 
 const QString appId = QStringLiteral(QUORVEL_APP_ID);
 
-/// Runs a command; its exit code, with its output in output.
-int runCommand(const QString& program, const QStringList& arguments, QByteArray* output,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
-        *output = "did not run: " + process.errorString().toUtf8();
-        return -1;
-    }
-    *output = process.readAll();
-    return process.exitCode();
-}
-
 } // namespace
 
 class TestInstall : public QObject {
@@ -166,6 +150,29 @@ private slots:
         const QByteArray bytes = ReadBytes(QDir(usr_).filePath(installed));
         QVERIFY(bytes != "<missing>");
         QCOMPARE(bytes, ReadBytes(QStringLiteral(QUORVEL_SOURCE_DIR "/") + source));
+    }
+
+    void entriesNameEachOther_data()
+    {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QString>("line");
+        const QString entry = "share/applications/" + appId + ".desktop";
+        const QString metainfo = "share/metainfo/" + appId + ".metainfo.xml";
+        QTest::newRow("entry: opens a file") << entry << "Exec=quorvel %f";
+        QTest::newRow("entry: icon") << entry << "Icon=" + appId;
+        QTest::newRow("metainfo: ID") << metainfo << "<id>" + appId + "</id>";
+        QTest::newRow("metainfo: launches the entry")
+            << metainfo << "<launchable type=\"desktop-id\">" + appId + ".desktop</launchable>";
+        QTest::newRow("metainfo: licence") << metainfo << "<project_license>MIT</project_license>";
+        QTest::newRow("metainfo: content rating") << metainfo << "<content_rating type=\"oars-1.1\"/>";
+        QTest::newRow("metainfo: version") << metainfo << "<release version=\"" QUORVEL_VERSION "\"";
+    }
+    void entriesNameEachOther()
+    {
+        QFETCH(QString, installed);
+        QFETCH(QString, line);
+        const QString text = QString::fromUtf8(ReadBytes(QDir(usr_).filePath(installed)));
+        QVERIFY2(text.contains(line), qPrintable(text));
     }
 
     void iconSizes_data()

@@ -12,13 +12,7 @@
 # package: the example finds the library installed under PREFIX.
 cmake_minimum_required(VERSION 3.25)
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        string(JOIN " " command ${ARGN})
-        message(FATAL_ERROR "${command}\nfailed (${result}):\n${output}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Run.cmake)
 
 set(build ${WORK_DIR}/build)
 set(installed ${WORK_DIR}/install)
@@ -78,9 +72,10 @@ if(NOT files STREQUAL "bin/searchbox")
 endif()
 
 # Offscreen: the check shows a window and types into its search box; the
-# example, given a file that does not exist, reports the library's error.
+# example, given a file that does not exist, reports the library's error. Both
+# run from the build, which finds shared libraries under the prefix.
 run(${build}/consumer_check ${WORK_DIR})
-execute_process(COMMAND ${installed}/bin/searchbox ${WORK_DIR}/missing.txt
+execute_process(COMMAND ${build}/searchbox ${WORK_DIR}/missing.txt
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 1 OR NOT output MATCHES "Cannot open file \"[^\"]*missing\\.txt\"")
     message(FATAL_ERROR "searchbox with a missing file gave ${result}:\n${output}")

@@ -3,6 +3,7 @@
 #
 #   cmake -DBINARY_DIR=... -DPREFIX=... [-DCONFIG=...] -P InstallLibrary.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/Run.cmake)
 
 file(REMOVE_RECURSE ${PREFIX})
 set(config)
@@ -10,12 +11,7 @@ if(CONFIG)
     set(config --config ${CONFIG})
 endif()
 foreach(component Runtime Development)
-    execute_process(COMMAND ${CMAKE_COMMAND} --install ${BINARY_DIR} --prefix ${PREFIX}
-                        --component ${component} ${config}
-        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "installing ${component} failed:\n${output}")
-    endif()
+    run(${CMAKE_COMMAND} --install ${BINARY_DIR} --prefix ${PREFIX} --component ${component} ${config})
 endforeach()
 
 foreach(expected include/Zelm/SearchTreeview/zelmSearchTreeview.h include/Zelm/OutlineCore/Version.h)

@@ -216,8 +216,8 @@ void TestBuildTree::build_data()
     QTest::newRow("first line indented") << "1:Alpha;1:Beta;2:Gamma;0:Delta" << ""
                                          << "Alpha(Beta(Gamma)),Delta" << "" << "none";
 
-    const QString deep = QStringLiteral("0:Root;2:Deep;0:Other");
-    const QString deepError = QStringLiteral("ETreeViewError: Invalid level (2) for item \"Deep\"");
+    const QString deep = outlineLevelError;
+    const QString deepError = "ETreeViewError: " + levelErrorMessage;
     QTest::newRow("level jump") << deep << "" << "Root" << deepError << "none";
     QTest::newRow("level jump, matching") << deep << "deep" << "Root" << deepError << "all";
     QTest::newRow("level jump, no match") << deep << "xyz" << "Root" << "" << "all";
@@ -391,9 +391,9 @@ void TestBuildTree::callOrder_data()
     QTest::newRow("filtered") << outlineA << "red"
                               << "Clear,BeginUpdate,AddChild*7,EndUpdate,FullExpand" << false;
     QTest::newRow("filtered, no match") << outlineA << "zzz" << "Clear,BeginUpdate,EndUpdate,FullExpand" << false;
-    QTest::newRow("level error") << "0:Root;2:Deep;0:Other" << ""
+    QTest::newRow("level error") << outlineLevelError << ""
                                  << "Clear,BeginUpdate,AddChild*1,EndUpdate,Invalidate" << true;
-    QTest::newRow("level error, filtered") << "0:Root;2:Deep;0:Other" << "deep"
+    QTest::newRow("level error, filtered") << outlineLevelError << "deep"
                                            << "Clear,BeginUpdate,AddChild*1,EndUpdate,FullExpand,Invalidate" << true;
 }
 

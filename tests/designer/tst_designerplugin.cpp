@@ -135,6 +135,8 @@ private slots:
         QTest::newRow("HotTrack") << "HotTrack" << QVariant(true);
         QTest::newRow("MultiSelect") << "MultiSelect" << QVariant(true);
         QTest::newRow("AutoExpand") << "AutoExpand" << QVariant(true);
+        QTest::newRow("ShowLines") << "ShowLines" << QVariant(false);
+        QTest::newRow("RightClickSelect") << "RightClickSelect" << QVariant(true);
         QTest::newRow("SearchBoxName") << "SearchBoxName" << QVariant(QStringLiteral("searchBox"));
     }
     void formProperties()

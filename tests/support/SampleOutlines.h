@@ -18,4 +18,8 @@ inline const QString treeA =
 inline const QString outlineHome = QStringLiteral("0:Home;1:Room;2:Desk 1;2:Lamp;2:Shelf;3:Box 1;3:Box 2");
 inline const QString treeHome = QStringLiteral("Home(Room(Desk 1,Lamp,Shelf(Box 1,Box 2)))");
 
+/// A line two levels deeper than the one before it: the rebuild's level error.
+inline const QString outlineLevelError = QStringLiteral("0:Root;2:Deep;0:Other");
+inline const QString levelErrorMessage = QStringLiteral("Invalid level (2) for item \"Deep\"");
+
 } // namespace support

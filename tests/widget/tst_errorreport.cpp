@@ -82,7 +82,7 @@ private slots:
     void aLevelErrorWhileTypingIsShownInABox()
     {
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Outline viewer"));
-        BrokenOutline broken(QStringLiteral("0:Root;2:Deep;0:Other"));
+        BrokenOutline broken(outlineLevelError);
         BoxCloser closer;
 
         QTest::keyClicks(&broken.edit, "d");
@@ -91,7 +91,7 @@ private slots:
         const ShownBox& box = closer.boxes.first();
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.title, QStringLiteral("Outline viewer"));
-        QCOMPARE(box.text, QStringLiteral("Invalid level (2) for item \"Deep\""));
+        QCOMPARE(box.text, levelErrorMessage);
         QCOMPARE(box.buttons, QStringList{"Ok"});
         // The box keeps its text, the tree what the rebuild left, no event.
         QCOMPARE(broken.edit.text(), QStringLiteral("d"));

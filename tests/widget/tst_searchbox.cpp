@@ -154,7 +154,7 @@ private slots:
         TZelmSearchTreeview tree;
         QStringList events;
         tree.SetOnSearchModeChanged([&](QObject*, bool mode) { events << QString::number(mode); });
-        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError, tree.LoadFromFile(WriteOutline(dir, "bad.txt", "0:Root;2:Deep;0:Other")));
+        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError, tree.LoadFromFile(WriteOutline(dir, "bad.txt", outlineLevelError)));
         QLineEdit edit;
         tree.SetSearchBox(&edit);
 
@@ -169,7 +169,7 @@ private slots:
         });
         QTest::keyClicks(&edit, "d");
         TZelmSearchTreeview::SetEventDispatcher({});
-        QCOMPARE(reported, QStringList({"Invalid level (2) for item \"Deep\""}));
+        QCOMPARE(reported, QStringList({levelErrorMessage}));
         QVERIFY(events.isEmpty());
         QVERIFY(tree.SearchMode());
         QCOMPARE(edit.text(), "d");

@@ -188,9 +188,16 @@ public:
     {
         if (logical < 0 || logical >= childCount())
             return nullptr;
-        if (const auto found = children_.constFind(logical); found != children_.constEnd())
-            if (QAccessibleInterface* known = QAccessible::accessibleInterface(*found))
+        // A cached item still naming that row is kept; rows move with every
+        // expansion, and a rebuild ends every index.
+        if (const auto found = children_.constFind(logical); found != children_.constEnd()) {
+            QAccessibleInterface* known = QAccessible::accessibleInterface(*found);
+            if (known && (logical == 0 || static_cast<AccessibleTreeItem*>(known)->index().row() == logical - 1))
                 return known;
+            if (known)
+                QAccessible::deleteAccessibleInterface(*found);
+            children_.remove(logical);
+        }
         QAccessibleInterface* made = logical == 0
             ? static_cast<QAccessibleInterface*>(new AccessibleHeaderCell(view()))
             : new AccessibleTreeItem(view(), view()->model()->index(logical - 1, 0));

@@ -350,6 +350,7 @@ void TZelmSearchTreeview::reset()
 {
     QTreeView::reset();
     mirrored_.clear();
+    queueEnsureMirrors();
     widestLabel_ = 0;
     hoverNode_ = zelm::NoNode;
     if (QAccessible::isActive()) {
@@ -369,6 +370,7 @@ void TZelmSearchTreeview::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
     if (!index.isValid() || index.model() != model_)
         return;
+    executeDelayedItemsLayout(); // the scroll bars' ranges for the rows now shown
     const int row = index.row();
     QScrollBar* vertical = verticalScrollBar();
     const bool perItem = verticalScrollMode() == ScrollPerItem;
@@ -899,6 +901,34 @@ void TZelmSearchTreeview::emitExpansion(const QModelIndex& index, bool expanded)
     emittingOwn_ = false;
 }
 
+void TZelmSearchTreeview::queueEnsureMirrors()
+{
+    if (mirrorsQueued_)
+        return;
+    mirrorsQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        mirrorsQueued_ = false;
+        ensureMirrors();
+    }, Qt::QueuedConnection);
+}
+
+void TZelmSearchTreeview::ensureMirrors()
+{
+    int kept = 0;
+    for (auto it = mirrored_.constBegin(); it != mirrored_.constEnd(); ++it)
+        kept += it->isValid() && model_->Expanded(it.key()) ? 1 : 0;
+    const zelm::OutlineTree& tree = model_->Tree();
+    const int rows = model_->rowCount();
+    for (int row = 0; kept < 2 && row < rows; ++row) {
+        const QModelIndex index = model_->index(row, 0);
+        const zelm::NodeId node = OutlineItemModel::NodeOf(index);
+        if (tree.HasChildren(node) && model_->Expanded(node) && !mirrored_.contains(node)) {
+            mirrorExpanded(index);
+            ++kept;
+        }
+    }
+}
+
 void TZelmSearchTreeview::onModelExpansion(zelm::NodeId node, bool expanded)
 {
     const QModelIndex index = model_->IndexOf(node);
@@ -908,6 +938,7 @@ void TZelmSearchTreeview::onModelExpansion(zelm::NodeId node, bool expanded)
         QTreeView::collapse(index);
         mirrored_.remove(node);
         mirroring_ = false;
+        queueEnsureMirrors();
     }
     updateGeometries();
     viewport()->update();
@@ -981,6 +1012,7 @@ void TZelmSearchTreeview::onBaseCollapsed(const QModelIndex& index)
         return;
     }
     mirrored_.remove(node);
+    queueEnsureMirrors();
     if (model_->Expanded(node)) {
         applyingBase_ = true;
         model_->SetExpanded(node, false);
@@ -1043,6 +1075,7 @@ void TZelmSearchTreeview::setExpandedWhere(const std::function<bool(zelm::NodeId
             selectionModel()->select(model_->IndexOf(node), QItemSelectionModel::Select);
     if (current != zelm::NoNode && shown(current))
         scrollTo(model_->IndexOf(current));
+    ensureMirrors();
     const QSet<zelm::NodeId> reported = std::exchange(reportedByBase_, {});
     for (const zelm::NodeId node : changed) {
         const QModelIndex index = model_->IndexOf(node);
@@ -1104,6 +1137,7 @@ void TZelmSearchTreeview::SetShowButtons(bool show)
 void TZelmSearchTreeview::SetShowRoot(bool show)
 {
     showRoot_ = show;
+    setRootIsDecorated(show); // what QTreeView users read
     viewport()->update();
 }
 

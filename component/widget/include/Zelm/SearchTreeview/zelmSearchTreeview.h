@@ -295,6 +295,11 @@ private:
     bool baseLaidOutItsOwnRows() const;
     bool baseSetLost(zelm::NodeId besides) const;
     void adoptBaseBulkChange();
+    /// Keeps two expanded nodes (where there are) in QTreeView's set, so that
+    /// its collapseAll(), which empties the set before reporting each index,
+    /// shows as such. Runs after a rebuild, at the next turn of the event loop.
+    void ensureMirrors();
+    void queueEnsureMirrors();
     /// Sets every node's state to wanted(node) in one model reset, keeps the
     /// current node and the selection, and reports each node that changed.
     void setExpandedWhere(const std::function<bool(zelm::NodeId node, int level)>& wanted);
@@ -340,6 +345,7 @@ private:
     bool emittingOwn_ = false;   // this view emitting expanded()/collapsed()
     bool pendingBaseBulk_ = false;
     bool pendingCollapseAll_ = false;
+    bool mirrorsQueued_ = false;
     QSet<zelm::NodeId> reportedByBase_;
 };
 

@@ -1,0 +1,121 @@
+// Branch lines: the style's indicators in each painted row's indentation,
+// with the sibling, item and children states a QTreeView gives them.
+#include "WidgetFixture.h"
+
+#include <QStandardItemModel>
+#include <QStyleFactory>
+#include <QTreeView>
+
+using namespace fixture;
+
+namespace {
+
+const char* const outline = "0:Parent;1:First;1:Middle;2:Deep;1:Last;0:Other";
+
+/// The indentation of every shown row (left of its item), as an image.
+QImage indentation(QAbstractItemView* view, const QModelIndex& index)
+{
+    const QRect item = view->visualRect(index);
+    return view->viewport()->grab().toImage().copy(QRect(0, item.top(), item.left(), item.height()));
+}
+
+/// The same outline in a plain QTreeView, every node expanded.
+struct PlainTree {
+    explicit PlainTree(QStyle* style, QSize size)
+    {
+        auto* parent = new QStandardItem("Parent");
+        auto* middle = new QStandardItem("Middle");
+        middle->appendRow(new QStandardItem("Deep"));
+        parent->appendRows({new QStandardItem("First"), middle, new QStandardItem("Last")});
+        model.appendRow({parent});
+        model.appendRow({new QStandardItem("Other")});
+        view.setStyle(style);
+        view.setModel(&model);
+        view.setHeaderHidden(true);
+        view.setUniformRowHeights(true);
+        view.expandAll();
+        view.resize(size);
+        view.show();
+    }
+    QStandardItemModel model;
+    QTreeView view;
+};
+
+int countUnlike(const QImage& image, QRgb base)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFF) != base;
+    return count;
+}
+
+} // namespace
+
+class LinesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theIndentationIsWhatAQTreeViewPaints_data()
+    {
+        QTest::addColumn<QString>("item");
+        for (const char* item : {"Parent", "First", "Middle", "Deep", "Last", "Other"})
+            QTest::newRow(item) << item;
+    }
+
+    void theIndentationIsWhatAQTreeViewPaints()
+    {
+        QFETCH(QString, item);
+        std::unique_ptr<QStyle> windows(QStyleFactory::create("Windows"));
+        QVERIFY(windows);
+        TreeWindow f(outline, {300, 300});
+        f.tree->setStyle(windows.get());
+        f.tree->FullExpand();
+        f.Show();
+        QVERIFY(f.tree->ShowLines());
+        PlainTree plain(windows.get(), f.tree->size());
+        QVERIFY(QTest::qWaitForWindowExposed(&plain.view));
+        const QModelIndex ours = f.index(item);
+        const QModelIndex theirs = plain.model.match(plain.model.index(0, 0), Qt::DisplayRole, item, 1,
+                                                     Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        QCOMPARE(f.tree->RowHeight(), plain.view.visualRect(theirs).height());
+        const QImage mine = indentation(f.tree, ours);
+        QVERIFY(countUnlike(mine, f.tree->palette().color(QPalette::Base).rgb() & 0xFFFFFF) > 0);
+        QCOMPARE(mine, indentation(&plain.view, theirs));
+    }
+
+    void showLinesOffLeavesOnlyTheButtons()
+    {
+        std::unique_ptr<QStyle> windows(QStyleFactory::create("Windows"));
+        TreeWindow f(outline, {300, 300});
+        f.tree->setStyle(windows.get());
+        f.tree->FullExpand();
+        f.Show();
+        const QRgb base = f.tree->palette().color(QPalette::Base).rgb() & 0xFFFFFF;
+        const QModelIndex leaf = f.index("First");
+        QVERIFY(countUnlike(indentation(f.tree, leaf), base) > 0); // its lines
+        f.tree->SetShowLines(false);
+        QCOMPARE(countUnlike(indentation(f.tree, leaf), base), 0);
+        // A parent keeps its button, and the button still toggles it.
+        const QModelIndex middle = f.index("Middle");
+        QVERIFY(countUnlike(indentation(f.tree, middle), base) > 0);
+        const QRect button = f.tree->ButtonRect(middle);
+        f.tree->WMLButtonDown(button.center().x(), button.center().y());
+        QVERIFY(!f.node("Middle").Expanded());
+    }
+
+    void fusionDrawsNoLines()
+    {
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+        TreeWindow f(outline, {300, 300});
+        f.tree->setStyle(fusion.get());
+        f.tree->FullExpand();
+        f.Show();
+        const QRgb base = f.tree->palette().color(QPalette::Base).rgb() & 0xFFFFFF;
+        QCOMPARE(countUnlike(indentation(f.tree, f.index("Deep")), base), 0);
+        QVERIFY(countUnlike(indentation(f.tree, f.index("Middle")), base) > 0); // the arrow
+    }
+};
+
+QTEST_MAIN(LinesTest)
+#include "tst_view_lines.moc"

@@ -1,0 +1,199 @@
+// QTreeView's tree API on the widget, called through a QTreeView*: it acts on
+// and reports the nodes' own expanded state, with the signals QTreeView sends.
+#include "WidgetFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+using namespace fixture;
+
+namespace {
+
+const char* const outline = "0:A;1:A1;2:A1a;2:A1b;1:A2;0:B;1:B1;2:B1a;0:C";
+
+struct ApiFixture : TreeWindow {
+    ApiFixture() : TreeWindow(outline, {300, 300})
+    {
+        Show();
+        base = tree;
+        expandedSpy = std::make_unique<QSignalSpy>(base, &QTreeView::expanded);
+        collapsedSpy = std::make_unique<QSignalSpy>(base, &QTreeView::collapsed);
+    }
+
+    /// The texts of the nodes a spy reported, sorted.
+    static QStringList reported(const QSignalSpy& spy)
+    {
+        QStringList texts;
+        for (const QList<QVariant>& call : spy)
+            texts << call.at(0).toModelIndex().data().toString();
+        texts.sort();
+        return texts;
+    }
+    /// What QTreeView's isExpanded() says of every shown row, as "text+".
+    QStringList baseSays() const
+    {
+        QStringList said;
+        for (int row = 0; row < base->model()->rowCount(); ++row) {
+            const QModelIndex index = base->model()->index(row, 0);
+            said << index.data().toString() + (base->isExpanded(index) ? "+" : "");
+        }
+        return said;
+    }
+    /// What the nodes say of the same rows.
+    QStringList nodesSay() const
+    {
+        QStringList said;
+        for (int row = 0; row < tree->model()->rowCount(); ++row) {
+            const TTreeNode node = tree->NodeAt(tree->model()->index(row, 0));
+            said << node.Text() + (node.Expanded() && node.HasChildren() ? "+" : "");
+        }
+        return said;
+    }
+
+    QTreeView* base = nullptr;
+    std::unique_ptr<QSignalSpy> expandedSpy;
+    std::unique_ptr<QSignalSpy> collapsedSpy;
+};
+
+enum class Call { Expand, SetExpanded, ExpandAll, ExpandToDepth0, ExpandToDepth1, ExpandRecursively, Star };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Call)
+
+class TreeApiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void expandThroughTheBaseIsTheNodesState()
+    {
+        ApiFixture f;
+        QAbstractItemModelTester tester(f.tree->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QModelIndex a = f.index("A");
+        QVERIFY(!f.base->isExpanded(a));
+        f.base->expand(a);
+        QVERIFY(f.node("A").Expanded());
+        QVERIFY(f.base->isExpanded(a));
+        QCOMPARE(rows(*f.tree), QStringList({"A", "A1", "A2", "B", "C"}));
+        QCOMPARE(ApiFixture::reported(*f.expandedSpy), QStringList({"A"}));
+
+        f.node("A").Collapse(); // the node's own call: the base hears of it
+        QVERIFY(!f.base->isExpanded(f.index("A")));
+        QCOMPARE(ApiFixture::reported(*f.collapsedSpy), QStringList({"A"}));
+
+        f.node("A").Expand();
+        QVERIFY(f.base->isExpanded(f.index("A")));
+        f.base->setExpanded(f.index("A"), false);
+        QVERIFY(!f.node("A").Expanded());
+        QCOMPARE(rows(*f.tree), QStringList({"A", "B", "C"}));
+        QCOMPARE(f.expandedSpy->count(), 2);
+        QCOMPARE(f.collapsedSpy->count(), 2);
+
+        f.base->expand(f.index("C")); // a leaf: nothing to expand, no signal
+        QVERIFY(!f.base->isExpanded(f.index("C")));
+        QCOMPARE(f.expandedSpy->count(), 2);
+    }
+
+    void aRebuildsStateIsWhatTheBaseReports()
+    {
+        ApiFixture f;
+        QAbstractItemModelTester tester(f.tree->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.tree->BuildTree("b");
+        QCOMPARE(f.baseSays(), QStringList({"A+", "A1+", "A1b", "B+", "B1+", "B1a"}));
+        QCOMPARE(f.baseSays(), f.nodesSay());
+        f.base->collapse(f.index("A1"));
+        QCOMPARE(f.nodesSay(), QStringList({"A+", "A1", "B+", "B1+", "B1a"}));
+        f.tree->BuildTree(QString());
+        QCOMPARE(f.baseSays(), QStringList({"A", "B", "C"}));
+    }
+
+    void bulkCallsThroughTheBase_data()
+    {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QString>("shown");      // "+" marks expanded nodes
+        QTest::addColumn<QStringList>("expanded"); // reported, sorted
+        const QString all = "A+(A1+(A1a,A1b),A2),B+(B1+(B1a)),C";
+        QTest::newRow("expand") << Call::Expand << "A+(A1(A1a,A1b),A2),B(B1(B1a)),C" << QStringList{"A"};
+        QTest::newRow("setExpanded") << Call::SetExpanded << "A+(A1(A1a,A1b),A2),B(B1(B1a)),C" << QStringList{"A"};
+        QTest::newRow("expandAll") << Call::ExpandAll << all << QStringList{"A", "A1", "B", "B1"};
+        QTest::newRow("expandRecursively") << Call::ExpandRecursively << "A+(A1+(A1a,A1b),A2),B(B1(B1a)),C"
+                                           << QStringList{"A", "A1"};
+        QTest::newRow("star key") << Call::Star << "A+(A1+(A1a,A1b),A2),B(B1(B1a)),C" << QStringList{"A", "A1"};
+    }
+
+    void bulkCallsThroughTheBase()
+    {
+        QFETCH(Call, call);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, expanded);
+        ApiFixture f;
+        QAbstractItemModelTester tester(f.tree->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QModelIndex a = f.index("A");
+        switch (call) {
+        case Call::Expand: f.base->expand(a); break;
+        case Call::SetExpanded: f.base->setExpanded(a, true); break;
+        case Call::ExpandAll: f.base->expandAll(); break;
+        case Call::ExpandRecursively: f.tree->expandRecursively(a); break;
+        case Call::Star:
+            f.tree->setFocus();
+            f.tree->setCurrentIndex(a);
+            QTest::keyClick(f.tree, Qt::Key_Asterisk);
+            break;
+        default: break;
+        }
+        QCOMPARE(RenderTree(*f.tree, Marks::Expanded), shown);
+        QCOMPARE(ApiFixture::reported(*f.expandedSpy), expanded);
+        QCOMPARE(f.baseSays(), f.nodesSay());
+    }
+
+    void collapseAllThroughTheBase()
+    {
+        ApiFixture f;
+        QAbstractItemModelTester tester(f.tree->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.base->expandAll();
+        QCOMPARE(RenderTree(*f.tree, Marks::Expanded), "A+(A1+(A1a,A1b),A2),B+(B1+(B1a)),C");
+        f.base->collapseAll();
+        QCOMPARE(RenderTree(*f.tree, Marks::Expanded), "A(A1(A1a,A1b),A2),B(B1(B1a)),C");
+        // Each node that changed is reported at most once; a node the change
+        // hides has no row to report it by, unless QTreeView's own set held
+        // it, but every node still shown is reported.
+        const QStringList reported = ApiFixture::reported(*f.collapsedSpy);
+        QCOMPARE(QSet<QString>(reported.begin(), reported.end()).size(), reported.size());
+        QVERIFY(reported.contains("A") && reported.contains("B"));
+        for (const QString& text : reported)
+            QVERIFY(QStringList({"A", "A1", "B", "B1"}).contains(text));
+        QCOMPARE(f.baseSays(), QStringList({"A", "B", "C"}));
+    }
+
+    void expandToDepthOnTheWidget_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("0") << 0 << "A+(A1(A1a,A1b),A2),B+(B1(B1a)),C";
+        QTest::newRow("1") << 1 << "A+(A1+(A1a,A1b),A2),B+(B1+(B1a)),C";
+        QTest::newRow("-1") << -1 << "A(A1(A1a,A1b),A2),B(B1(B1a)),C";
+    }
+
+    void expandToDepthOnTheWidget()
+    {
+        QFETCH(int, depth);
+        QFETCH(QString, shown);
+        ApiFixture f;
+        f.node("B1").Expand(); // hidden, expanded: deeper than 0 gets collapsed
+        f.tree->expandToDepth(depth);
+        QCOMPARE(RenderTree(*f.tree, Marks::Expanded), shown);
+        QCOMPARE(f.baseSays(), f.nodesSay());
+    }
+
+    void theCurrentNodeSurvivesABulkChange()
+    {
+        ApiFixture f;
+        f.tree->setCurrentIndex(f.index("C"));
+        f.base->expandAll();
+        QCOMPARE(f.tree->currentIndex().data().toString(), "C");
+        QCOMPARE(f.tree->Selected().Text(), "C");
+    }
+};
+
+QTEST_MAIN(TreeApiTest)
+#include "tst_view_treeapi.moc"
