@@ -762,10 +762,15 @@ void registerAll()
             ->Iterations(1);
     benchmark::RegisterBenchmark("Memory/QTreeWidget", BM_MemoryTreeWidget)
         ->ArgName("lines")->Arg(tenToThe6)->Iterations(1);
-    for (const Keystroke& key : anchorKeys)
+    // Not "en" for the proxy: going there from "e" takes two thirds of the
+    // rows out of a proxy that maps every one, which took over a minute.
+    for (const Keystroke& key : anchorKeys) {
+        if (key.name == notes[1].name)
+            continue;
         timed(benchmark::RegisterBenchmark(("Keystroke/proxy/" + key.name).c_str(), BM_KeystrokeProxy, key),
               tenToThe6)
             ->Iterations(1);
+    }
     benchmark::RegisterBenchmark("Memory/proxy", BM_MemoryProxy)->ArgName("lines")->Arg(tenToThe6)->Iterations(1);
 }
 
