@@ -6,6 +6,7 @@
 
 #include "CoreTestSupport.h"
 #include "FileFaultSupport.h"
+#include "OutlineFileWriting.h"
 
 #include <Zelm/OutlineCore/OutlineWriter.h>
 
@@ -76,6 +77,8 @@ class TestSaveFaults : public QObject {
     Q_OBJECT
 
 private slots:
+    void whileSaving_data();
+    void whileSaving();
     void hardLinksShareTheNewContent_data();
     void hardLinksShareTheNewContent();
     void ownerKept_data();
@@ -94,6 +97,80 @@ private slots:
     void killedSaveLeavesNothing_data();
     void killedSaveLeavesNothing();
 };
+
+// What another process could see of a save under way, at the moment before
+// the first byte of content is written: the file that receives the content
+// already has the mode, owner and group it will keep (a private file is
+// never readable by others, not even for a moment), and a new file has no
+// name in the folder until it is complete.
+void TestSaveFaults::whileSaving_data()
+{
+    QTest::addColumn<Layout>("layout");
+    QTest::addColumn<unsigned>("mode");  // of the old file; for a new one, what the umask 027 leaves
+    QTest::addColumn<bool>("otherOwner"); // the old file belongs to uid/gid 65534
+    QTest::addColumn<bool>("sameFile");   // the content goes into the old file itself
+
+    QTest::newRow("private file") << Layout::OneLink << 0600u << false << false;
+    QTest::newRow("another user's file") << Layout::OneLink << 0640u << true << false;
+    QTest::newRow("file with two links") << Layout::TwoLinks << 0640u << false << true;
+    QTest::newRow("new file") << Layout::NewFile << 0640u << false << false;
+}
+
+void TestSaveFaults::whileSaving()
+{
+    QFETCH(Layout, layout);
+    QFETCH(unsigned, mode);
+    QFETCH(bool, otherOwner);
+    QFETCH(bool, sameFile);
+    if (otherOwner && ::geteuid() != 0)
+        QSKIP("needs a file of another user, so the suite must run as root");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fileName = dir.filePath(QStringLiteral("old.txt"));
+    QVERIFY(PrepareOld(dir.path(), layout, OutlineBytes(QStringLiteral("0:old"))));
+    if (layout != Layout::NewFile)
+        QVERIFY(::chmod(Native(fileName).constData(), mode) == 0);
+    if (otherOwner)
+        QVERIFY(::chown(Native(fileName).constData(), nobodyId, nobodyId) == 0);
+    const QStringList entriesBefore = Entries(dir.path());
+    const struct stat before = StatOf(fileName);
+
+    QString seen;
+    const BuiltOutline built(QStringLiteral("0:new"));
+    const mode_t savedMask = ::umask(027);
+    const QString outcome = Outcome([&] {
+        zelm::WriteOutlineFileWatched(Path(fileName), built.tree, [&](int fd) {
+            struct stat info {};
+            ::fstat(fd, &info);
+            const bool unnamed = info.st_nlink == 0;
+            // A named temporary shows as one more name; an unnamed one as none.
+            const bool namesAsExpected = unnamed ? Entries(dir.path()) == entriesBefore
+                                                 : Entries(dir.path()).size() == entriesBefore.size() + (sameFile ? 0 : 1);
+            seen = QStringLiteral("mode %1, owner %2:%3, size %4, same file %5, names as expected %6")
+                       .arg(QString::number(info.st_mode & 07777, 8))
+                       .arg(info.st_uid)
+                       .arg(info.st_gid)
+                       .arg(info.st_size)
+                       .arg(info.st_ino == before.st_ino && layout != Layout::NewFile)
+                       .arg(namesAsExpected);
+        });
+    });
+    ::umask(savedMask);
+
+    const uid_t owner = otherOwner ? nobodyId : ::geteuid();
+    const gid_t group = otherOwner ? nobodyId : ::getegid();
+    QCOMPARE(outcome, QStringLiteral("ok"));
+    const QString expectedSize = sameFile ? QString::number(before.st_size) : QStringLiteral("0");
+    QCOMPARE(seen, QStringLiteral("mode %1, owner %2:%3, size %4, same file %5, names as expected 1")
+                       .arg(QString::number(mode, 8))
+                       .arg(owner)
+                       .arg(group)
+                       .arg(expectedSize)
+                       .arg(sameFile));
+    QCOMPARE(QString::number(StatOf(fileName).st_mode & 07777, 8), QString::number(mode, 8));
+    QCOMPARE(ReadBytes(fileName), OutlineBytes(QStringLiteral("0:new")));
+}
 
 // Both names of the file show the new content: it is the same file still,
 // cut to the new length when that is shorter.

@@ -4,6 +4,7 @@
 #include "FileAttributes.h"
 #include "FileSizeSignalGuard.h"
 #include "NativeFile.h"
+#include "OutlineFileWriting.h"
 #include "TemporaryFile.h"
 #include "TextConversion.h"
 
@@ -11,6 +12,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,9 +99,14 @@ int lastError() noexcept
     return errno != 0 ? errno : EIO;
 }
 
-/// Writes the encoded tree at the file's current position and flushes it.
-void writeContent(NativeFile& file, const OutlineTree& tree, const fs::path& fileName)
+using ContentWatch = std::function<void(int)>;
+
+/// Writes the encoded tree at the file's current position.
+void writeContent(NativeFile& file, const OutlineTree& tree, const fs::path& fileName,
+                  const ContentWatch& beforeContent)
 {
+    if (beforeContent)
+        beforeContent(file.Descriptor());
     int failure = 0;
     encodeInPieces(tree, [&](const std::string& piece) {
         if (failure == 0 && !file.WriteAll(piece.data(), piece.size()))
@@ -146,7 +153,8 @@ bool reserveLength(NativeFile& file, unsigned long long oldLength, unsigned long
 
 /// Overwrites the open file with the tree: the new length is reserved first,
 /// so a full disk or a size limit fails while the old content is whole.
-void writeInPlace(NativeFile& file, const struct ::stat& info, const OutlineTree& tree, const fs::path& fileName)
+void writeInPlace(NativeFile& file, const struct ::stat& info, const OutlineTree& tree, const fs::path& fileName,
+                  const ContentWatch& beforeContent)
 {
     const unsigned long long oldLength = static_cast<unsigned long long>(info.st_size);
     const unsigned long long newLength = encodedLength(tree);
@@ -157,7 +165,7 @@ void writeInPlace(NativeFile& file, const struct ::stat& info, const OutlineTree
             file.Truncate(oldLength); // gives back what was claimed past the old end
         throwWriteError(fileName, failure);
     }
-    writeContent(file, tree, fileName);
+    writeContent(file, tree, fileName, beforeContent);
     if (!file.Truncate(newLength))
         throwWriteError(fileName, lastError());
     syncContent(file, fileName);
@@ -179,12 +187,13 @@ NativeFile openFollowingLinks(const fs::path& fileName, struct ::stat& info)
 }
 
 /// A file that did not exist: written whole under no name, then linked in.
-void saveNewFile(const fs::path& fileName, const fs::path& folder, const OutlineTree& tree)
+void saveNewFile(const fs::path& fileName, const fs::path& folder, const OutlineTree& tree,
+                 const ContentWatch& beforeContent)
 {
     TemporaryFile temporary = TemporaryFile::CreateIn(folder, 0666); // as a plain write creates it
     if (!temporary.IsOpen())
         throwCreateError(fileName, errno);
-    writeContent(temporary.File(), tree, fileName);
+    writeContent(temporary.File(), tree, fileName, beforeContent);
     syncContent(temporary.File(), fileName);
     if (!temporary.CommitAs(fileName, false))
         throwCreateError(fileName, errno);
@@ -196,7 +205,7 @@ void saveNewFile(const fs::path& fileName, const fs::path& folder, const Outline
 /// written. Returns false, having changed nothing, where a rename would
 /// change more.
 bool replaceByRename(const fs::path& fileName, const fs::path& folder, NativeFile& existing,
-                     const struct ::stat& info, const OutlineTree& tree)
+                     const struct ::stat& info, const OutlineTree& tree, const ContentWatch& beforeContent)
 {
     if (info.st_nlink != 1)
         return false;
@@ -204,7 +213,7 @@ bool replaceByRename(const fs::path& fileName, const fs::path& folder, NativeFil
     if (!temporary.IsOpen()
         || !CopyFileAttributes(existing.Descriptor(), info, temporary.File().Descriptor()))
         return false;
-    writeContent(temporary.File(), tree, fileName);
+    writeContent(temporary.File(), tree, fileName, beforeContent);
     syncContent(temporary.File(), fileName);
     // A rename the folder refuses (a mount point, a sticky folder) leaves
     // the old file as it was, to be written in place.
@@ -222,6 +231,12 @@ std::string EncodeOutline(const OutlineTree& tree)
 
 void WriteOutlineFile(const fs::path& fileName, const OutlineTree& tree)
 {
+    WriteOutlineFileWatched(fileName, tree, {});
+}
+
+void WriteOutlineFileWatched(const fs::path& fileName, const OutlineTree& tree,
+                             const std::function<void(int)>& beforeContent)
+{
     const FileSizeSignalGuard sizeLimitIsAnError;
     const fs::path folder = fileName.has_parent_path() ? fileName.parent_path() : fs::path(".");
 
@@ -235,7 +250,7 @@ void WriteOutlineFile(const fs::path& fileName, const OutlineTree& tree)
     } else {
         const int error = errno;
         if (error == ENOENT) {
-            saveNewFile(fileName, folder, tree);
+            saveNewFile(fileName, folder, tree, beforeContent);
             return;
         }
         if (error != ELOOP) // ELOOP: the name is a link, or a loop of them
@@ -247,9 +262,9 @@ void WriteOutlineFile(const fs::path& fileName, const OutlineTree& tree)
     // device or a socket is never written.
     if (!S_ISREG(info.st_mode))
         throwCreateError(fileName, u"Not a regular file");
-    if (!throughLink && replaceByRename(fileName, folder, existing, info, tree))
+    if (!throughLink && replaceByRename(fileName, folder, existing, info, tree, beforeContent))
         return;
-    writeInPlace(existing, info, tree, fileName);
+    writeInPlace(existing, info, tree, fileName, beforeContent);
 }
 
 } // namespace zelm
