@@ -31,7 +31,7 @@ protected:
             return true;
         }
         if (key->key() == Qt::Key_Down) {
-            tree_->setFocus(Qt::TabFocusReason);
+            tree_->setFocus(Qt::OtherFocusReason);
             if (const QModelIndex first = tree_->model()->index(0, 0); first.isValid())
                 tree_->setCurrentIndex(first);
             return true;

@@ -10,8 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quorvel::bench {
 
@@ -94,6 +97,19 @@ struct OutlineFile {
 /// wrong size (written to a new name and renamed, so an interrupted run
 /// leaves no half file). Later calls in a run give the same file.
 const OutlineFile& CachedOutlineFile(std::size_t lines, OutlineKind kind = OutlineKind::Notes);
+
+/// What a benchmark makes of one outline file (the lines read, checks,
+/// trees), made by make(file) the first time a size and kind is asked for
+/// and kept for the rest of the run.
+template <typename T, typename Make>
+const T& CachedPerOutline(std::size_t lines, OutlineKind kind, Make&& make)
+{
+    static std::map<std::pair<std::size_t, OutlineKind>, std::unique_ptr<T>> made;
+    std::unique_ptr<T>& slot = made[{lines, kind}];
+    if (!slot)
+        slot = make(CachedOutlineFile(lines, kind));
+    return *slot;
+}
 
 /// The whole content of a file (for the checks that need the bytes).
 std::string ReadFileBytes(const std::filesystem::path& path);

@@ -163,11 +163,8 @@ std::size_t checkWellFormed(const zelm::OutlineLines& lines)
 
 const Outline& outline(std::size_t lineCount, OutlineKind kind = OutlineKind::Notes)
 {
-    static std::map<std::pair<std::size_t, OutlineKind>, std::unique_ptr<Outline>> made;
-    std::unique_ptr<Outline>& slot = made[{lineCount, kind}];
-    if (!slot) {
+    return CachedPerOutline<Outline>(lineCount, kind, [&](const OutlineFile& generated) {
         auto o = std::make_unique<Outline>();
-        const OutlineFile& generated = CachedOutlineFile(lineCount, kind);
         o->file = generated.path;
         o->fileBytes = generated.fileBytes;
         if (lineCount <= 1'000'000) { // the plain scan's text; not kept for the largest outline
@@ -180,9 +177,8 @@ const Outline& outline(std::size_t lineCount, OutlineKind kind = OutlineKind::No
             throw std::logic_error("generator: wrong line count");
         o->leaves = kind == OutlineKind::Notes && lineCount <= 1'000'000 ? checkShape(o->lines)
                                                                          : checkWellFormed(o->lines);
-        slot = std::move(o);
-    }
-    return *slot;
+        return o;
+    });
 }
 
 /// Leaves whose text contains filter, A-Z folded, counted without the core's

@@ -19,6 +19,10 @@
 // a level-1 line below it, eight level-2 leaves), so that 10^7 lines fit the
 // machine's memory; its labels are short, the view's cost being per row, not
 // per character.
+//
+// BM_WholeExpandedSet prices the alternative the view does without: QTreeView's
+// own set of expanded indexes kept whole, one persistent index per shown
+// parent, made and dropped once per keystroke.
 
 #include "OutlineGenerator.h"
 
@@ -29,7 +33,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPersistentModelIndex>
 #include <QPixmap>
+#include <QSet>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -38,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -160,16 +167,44 @@ void BM_ViewShareOfKeystroke(benchmark::State& state)
     state.counters["on_reset_ms"] = onResetTotal * 1e3 / static_cast<double>(state.iterations());
 }
 
+/// What keeping QTreeView's own set of expanded indexes whole would add to
+/// every keystroke: one persistent index per shown parent, made after the
+/// rebuild and dropped at the next (the view instead puts an index there
+/// only when someone asks about that node).
+void BM_WholeExpandedSet(benchmark::State& state)
+{
+    const auto lines = static_cast<std::size_t>(state.range(0));
+    ViewWindow& w = window(lines);
+    QAbstractItemModel* model = w.tree->model();
+    const zelm::OutlineTree& tree = w.tree->Items()->Tree();
+    std::vector<int> parentRows;
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (tree.HasChildren(OutlineItemModel::NodeOf(model->index(row, 0))))
+            parentRows.push_back(row);
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        {
+            QSet<QPersistentModelIndex> expanded;
+            expanded.reserve(static_cast<qsizetype>(parentRows.size()));
+            for (const int row : parentRows)
+                expanded.insert(QPersistentModelIndex(model->index(row, 0)));
+            benchmark::DoNotOptimize(expanded.size());
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["parents"] = static_cast<double>(parentRows.size());
+}
+
 } // namespace
 
-BENCHMARK(BM_ViewShareOfKeystroke)
-    ->ArgName("rows")
-    ->Arg(1'000)
-    ->Arg(1'000'000)
-    ->Arg(10'000'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+/// The shown-row counts every benchmark here runs at, timed by hand.
+void atEverySize(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("rows")->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_WholeExpandedSet)->Apply(atEverySize)->Iterations(5);
+BENCHMARK(BM_ViewShareOfKeystroke)->Apply(atEverySize)->Iterations(20);
 
 int main(int argc, char** argv)
 {

@@ -140,11 +140,8 @@ zelm::OutlineTree keptTree(const zelm::OutlineLines& lines, const QString& filte
 
 const Outline& outline(std::size_t lineCount, OutlineKind kind = OutlineKind::Notes)
 {
-    static std::map<std::pair<std::size_t, OutlineKind>, std::unique_ptr<Outline>> made;
-    std::unique_ptr<Outline>& slot = made[{lineCount, kind}];
-    if (!slot) {
+    return CachedPerOutline<Outline>(lineCount, kind, [&](const OutlineFile& generated) {
         auto o = std::make_unique<Outline>();
-        const OutlineFile& generated = CachedOutlineFile(lineCount, kind);
         o->file = generated.path;
         o->fileName = QString::fromStdString(o->file.string());
         o->fileBytes = generated.fileBytes;
@@ -152,9 +149,8 @@ const Outline& outline(std::size_t lineCount, OutlineKind kind = OutlineKind::No
         if (o->lines.Count() != lineCount)
             throw std::logic_error("generator: wrong line count");
         o->whole = keptTree(o->lines, {});
-        slot = std::move(o);
-    }
-    return *slot;
+        return o;
+    });
 }
 
 /// The QTreeWidget anchor's own filtering pass over its lines, the way a Qt

@@ -2,8 +2,9 @@
 # install components:
 #   quorvel                    the program, its samples, desktop entry,
 #                              metainfo, icons and manual page (component quorvel);
-#   libzelmsearchtreeview-dev  headers, static libraries and CMake package
-#                              (components Development and Runtime).
+#   libzelmsearchtreeview-dev  headers, static libraries, CMake package and
+#                              Qt Designer plugin (components Development,
+#                              Runtime and Designer).
 # Build them with `cpack -G DEB` in the build folder.
 #
 # Each package also installs the licence as its copyright file and a
@@ -61,10 +62,15 @@ set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
 set(CPACK_COMPONENTS_ALL quorvel)
 if(ZELM_INSTALL)
     list(APPEND CPACK_COMPONENTS_ALL Development Runtime)
+    if(TARGET zelmSearchTreeviewDesigner)
+        # The Designer plugin is for those who build with the widget.
+        list(APPEND CPACK_COMPONENTS_ALL Designer)
+    endif()
 endif()
 set(CPACK_COMPONENT_QUORVEL_GROUP quorvel)
 set(CPACK_COMPONENT_DEVELOPMENT_GROUP development)
 set(CPACK_COMPONENT_RUNTIME_GROUP development)
+set(CPACK_COMPONENT_DESIGNER_GROUP development)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${QUORVEL_PACKAGE_RELEASE})
@@ -92,7 +98,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
 "searchable outline tree widget for Qt 6 (development files)
 TZelmSearchTreeview is a Qt 6 tree view of an outline file that filters itself
 as a bound search box changes. This package holds the headers, the static
-libraries Zelm::OutlineCore and Zelm::SearchTreeview, and their CMake package
-ZelmSearchTreeview.")
+libraries Zelm::OutlineCore and Zelm::SearchTreeview, their CMake package
+ZelmSearchTreeview and, where built, the widget's Qt Designer plugin.")
 
 include(CPack)

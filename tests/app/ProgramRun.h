@@ -1,7 +1,7 @@
 #pragma once
 
-// Runs a built or installed program, headless, and watches which files it
-// reads: an installed program shows that it found its sample, and a file on
+// Runs commands, and runs a built or installed program headless and watches
+// which files it reads: an installed program shows that it found its sample, and a file on
 // its command line that it was loaded, by reading them. Linux only (inotify).
 
 #include <QByteArray>
@@ -18,6 +18,25 @@
 #include <array>
 
 namespace apptest {
+
+/// Runs a command to its end; its exit code (-1 when it did not run or
+/// crashed), with its standard output in output, and its standard error too
+/// unless mergeErrors is false.
+inline int runCommand(const QString& command, const QStringList& arguments, QByteArray* output,
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                      bool mergeErrors = true)
+{
+    QProcess process;
+    process.setProcessChannelMode(mergeErrors ? QProcess::MergedChannels : QProcess::SeparateChannels);
+    process.setProcessEnvironment(environment);
+    process.start(command, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
+        *output = "did not run: " + process.errorString().toUtf8();
+        return -1;
+    }
+    *output = process.readAllStandardOutput();
+    return process.exitCode();
+}
 
 /// What a run of a program showed.
 struct ProgramRun {

@@ -78,7 +78,7 @@ private slots:
 
     void openFileLoadsAsTheLoadButtonDoes()
     {
-        const QString own = WriteOutline(dir_.filePath(QStringLiteral("named.txt")), QStringLiteral("0:Named;1:Child"));
+        const QString own = WriteLines(dir_.filePath(QStringLiteral("named.txt")), {"Named", "\tChild"}, Mark::ByteOrder);
         TFormSearchTreeview window;
         // A relative name is taken in the current folder.
         const QString previous = QDir::currentPath();
@@ -143,7 +143,7 @@ private slots:
 
     void programLoadsTheNamedFileAfterTheSample()
     {
-        const QString own = WriteOutline(dir_.filePath(QStringLiteral("argument.txt")), QStringLiteral("0:Argument"));
+        const QString own = WriteLines(dir_.filePath(QStringLiteral("argument.txt")), {"Argument"}, Mark::ByteOrder);
         const ProgramRun run = runAndWatchReads(program, {own},
                                                 {QStringLiteral(QUORVEL_SAMPLE_DIR), dir_.path()},
                                                 {QStringLiteral("0/TVToolPalette.txt"),

@@ -19,22 +19,6 @@ namespace {
 
 const QString appId = QStringLiteral(QUORVEL_APP_ID);
 
-/// Runs a command; its exit code, with its output in output.
-int runCommand(const QString& program, const QStringList& arguments, QByteArray* output,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
-        *output = "did not run: " + process.errorString().toUtf8();
-        return -1;
-    }
-    *output = process.readAll();
-    return process.exitCode();
-}
-
 } // namespace
 
 class TestInstall : public QObject {

@@ -41,7 +41,7 @@ private slots:
     {
         TFormSearchTreeview window;
         prepare(window);
-        const QString own = WriteOutline(dir_.filePath(QStringLiteral("keyed.txt")), QStringLiteral("0:Keyed;1:Child"));
+        const QString own = WriteLines(dir_.filePath(QStringLiteral("keyed.txt")), {"Keyed", "\tChild"}, Mark::ByteOrder);
         DialogSeen open;
         ModalDriver driver{chooseFile(own, &open)};
         press(window, QKeySequence::Open);

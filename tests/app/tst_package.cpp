@@ -15,21 +15,6 @@ namespace {
 const QString program = QStringLiteral("quorvel");
 const QString development = QStringLiteral("libzelmsearchtreeview-dev");
 
-/// Runs a command; its exit code, with its standard output in output (and
-/// its standard error, unless apart).
-int runCommand(const QString& command, const QStringList& arguments, QByteArray* output, bool mergeErrors = true)
-{
-    QProcess process;
-    process.setProcessChannelMode(mergeErrors ? QProcess::MergedChannels : QProcess::SeparateChannels);
-    process.start(command, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
-        *output = "did not run: " + process.errorString().toUtf8();
-        return -1;
-    }
-    *output = process.readAllStandardOutput();
-    return process.exitCode();
-}
-
 } // namespace
 
 class TestPackage : public QObject {
@@ -102,7 +87,7 @@ private slots:
         QVERIFY(debInfo(name, {QStringLiteral("-I")}).contains("Package: " + name.toUtf8()));
     }
 
-    void contents_data()
+    void packageContents_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("entry"); // a line of `dpkg-deb -c`, from the path on
@@ -138,10 +123,14 @@ private slots:
             << development << "./usr/lib/cmake/ZelmSearchTreeview/ZelmSearchTreeviewConfig.cmake\n" << true;
         QTest::newRow("library's copyright") << development
                                              << "./usr/share/doc/libzelmsearchtreeview-dev/copyright\n" << true;
+#if QUORVEL_DESIGNER_PLUGIN
+        QTest::newRow("Designer plugin") << development << "/qt6/plugins/designer/libzelmSearchTreeviewDesigner.so\n"
+                                         << true;
+#endif
         QTest::newRow("no program in the library's") << development << "quorvel/bin/quorvel" << false;
         QTest::newRow("no samples in the library's") << development << "TVToolPalette.txt" << false;
     }
-    void contents()
+    void packageContents()
     {
         QFETCH(QString, name);
         QFETCH(QString, entry);
@@ -160,7 +149,9 @@ private slots:
         const QString executable = QDir(root).filePath(QStringLiteral("usr/bin/quorvel"));
 
         // It answers without a window...
-        QCOMPARE(runCommand(executable, {QStringLiteral("--version")}, &output, false), 0);
+        QCOMPARE(runCommand(executable, {QStringLiteral("--version")}, &output,
+                            QProcessEnvironment::systemEnvironment(), false),
+                 0);
         QCOMPARE(output, QByteArray("quorvel " QUORVEL_VERSION "\n"));
 
         // ... and, started, finds and reads its sample through its links.
@@ -171,7 +162,7 @@ private slots:
         QCOMPARE(run.read, QStringList{QStringLiteral("0/TVToolPalette.txt")});
 
         // Its copyright file names the licence.
-        const QByteArray copyright = ReadBytes(QDir(root).filePath(QStringLiteral("usr/share/doc/quorvel/copyright")));
+        const QByteArray copyright = support::ReadBytes(QDir(root).filePath(QStringLiteral("usr/share/doc/quorvel/copyright")));
         QVERIFY2(copyright.contains("License: MIT"), copyright.constData());
         QVERIFY(copyright.contains("Copyright (c) 2026 The Quorvel developers"));
     }

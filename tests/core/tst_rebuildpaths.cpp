@@ -92,6 +92,8 @@ private slots:
     void ancestorsInEarlierChunks_data();
     void ancestorsInEarlierChunks();
     void levelsBeyondTheLineWord();
+    void parentsFromLevelsMatchTheIndex_data();
+    void parentsFromLevelsMatchTheIndex();
 };
 
 void TestRebuildPaths::splitIsTheSameInChunks_data()
@@ -321,6 +323,41 @@ void TestRebuildPaths::levelsBeyondTheLineWord()
         // before a deeper line, becomes the first node.
         QCOMPARE(RenderTree(tree), filter.empty() ? QStringLiteral("Top(Child)") : QStringLiteral("Child"));
     }
+}
+
+void TestRebuildPaths::parentsFromLevelsMatchTheIndex_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<QString>("filter");
+    for (const int shape : {0, 1, 3, 4}) {
+        for (const char* filter : {"", "a", "q z"})
+            QTest::addRow("shape %d, \"%s\"", shape, filter) << shape << QString::fromUtf8(filter);
+    }
+}
+
+// Parent and HasNextSibling answered from the levels (skipping blocks of
+// nodes by their lowest level) agree with the child index, over enough nodes
+// to skip whole blocks of 64 and 4096 both ways.
+void TestRebuildPaths::parentsFromLevelsMatchTheIndex()
+{
+    QFETCH(int, shape);
+    QFETCH(QString, filter);
+    const zelm::OutlineLines lines = zelm::OutlineLines::FromText(RandomOutline(static_cast<Shape>(shape), 5, 20000));
+    zelm::OutlineTree fromLevels;
+    zelm::OutlineTree indexed;
+    bool searchMode = false;
+    Outcome([&] { zelm::BuildTree(fromLevels, lines, U(filter), searchMode); });
+    Outcome([&] { zelm::BuildTree(indexed, lines, U(filter), searchMode); });
+    QCOMPARE(fromLevels.NodeCount(), indexed.NodeCount());
+    if (indexed.NodeCount() != 0)
+        QCOMPARE(indexed.Row(0), std::size_t{0}); // builds the child index
+    for (std::size_t n = 0; n < indexed.NodeCount(); ++n) {
+        const auto node = static_cast<zelm::NodeId>(n);
+        QCOMPARE(fromLevels.Parent(node), indexed.Parent(node));
+        const zelm::NodeId parent = indexed.Parent(node);
+        QCOMPARE(fromLevels.HasNextSibling(node), indexed.Row(node) + 1 < indexed.ChildCount(parent));
+    }
+    QCOMPARE(TreeProblems(indexed), QString());
 }
 
 QTEST_APPLESS_MAIN(TestRebuildPaths)

@@ -88,14 +88,26 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
     const std::size_t count = source.Count();
     const std::size_t chunkCount = parallel::ChunkCount(count, minLinesPerChunk);
     std::vector<PruneChunk> chunks(chunkCount);
+    // When the letter sets rule out few lines, one scan over each chunk's
+    // text finds the matches faster than a search of each line.
+    const bool oneScan = matcher.ManyCandidates(source);
     parallel::ForEachChunk(chunkCount, [&](std::size_t c) {
         PruneChunk& chunk = chunks[c];
         chunk.begin = parallel::ChunkBegin(count, chunkCount, c);
         chunk.end = parallel::ChunkBegin(count, chunkCount, c + 1);
         PruneState state;
         state.previousLevel = chunk.end < count ? source.Level(chunk.end) : 0;
-        chunk.kept = pruneBackwards(source, chunk.begin, chunk.end, state, buffer + chunk.end,
-                                    [&](std::size_t line) { return matcher.Matches(source, line); });
+        if (oneScan) {
+            std::vector<std::uint64_t> matched((chunk.end - chunk.begin + 63) / 64, 0);
+            matcher.MarkMatchesInOneScan(source, chunk.begin, chunk.end, matched.data());
+            chunk.kept = pruneBackwards(source, chunk.begin, chunk.end, state, buffer + chunk.end, [&](std::size_t line) {
+                const std::size_t bit = line - chunk.begin;
+                return (matched[bit / 64] >> (bit % 64) & 1) != 0;
+            });
+        } else {
+            chunk.kept = pruneBackwards(source, chunk.begin, chunk.end, state, buffer + chunk.end,
+                                        [&](std::size_t line) { return matcher.Matches(source, line); });
+        }
         if (state.matchPending && state.expectedAncestorLevel != SIZE_MAX)
             chunk.pendingLevel = static_cast<long>(state.expectedAncestorLevel);
         chunk.lowestLevel = state.lowestLevel;
@@ -181,8 +193,22 @@ std::size_t firstLevelJump(const OutlineLines& source, const std::uint32_t* line
 void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string_view foldedFilter,
                  PrunePath path)
 {
+    if (sourceLines.Count() > UINT32_MAX)
+        throw std::length_error("outline too long to rebuild");
     KeptLines kept;
     kept.Source = &sourceLines;
+    // The buffer a filtered rebuild fills, made ready on every rebuild (so at
+    // load, with the empty filter): a keystroke then touches no fresh page.
+    kept.Buffer = tree.TakeLineBuffer();
+    if (kept.Buffer.Reserve(sourceLines.Count())) {
+        std::uint32_t* const data = kept.Buffer.Data();
+        const std::size_t count = sourceLines.Count();
+        const std::size_t chunks = parallel::ChunkCount(count, minLinesPerChunk);
+        parallel::ForEachChunk(chunks, [&](std::size_t c) {
+            const std::size_t begin = parallel::ChunkBegin(count, chunks, c);
+            std::memset(data + begin, 0, (parallel::ChunkBegin(count, chunks, c + 1) - begin) * sizeof(std::uint32_t));
+        });
+    }
     std::size_t failedLine = SIZE_MAX;
     if (foldedFilter.empty()) {
         // The whole outline: node i is line i, and the line list knows where
@@ -191,10 +217,6 @@ void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16str
         if (kept.Count < sourceLines.Count())
             failedLine = kept.Count;
     } else {
-        if (sourceLines.Count() > UINT32_MAX)
-            throw std::length_error("outline too long to rebuild");
-        kept.Buffer = tree.TakeLineBuffer();
-        kept.Buffer.Reserve(sourceLines.Count());
         kept.Listed = true;
         std::uint32_t* const lines = kept.Buffer.Data();
         if (path == PrunePath::Fastest && sourceLines.WellFormed()) {

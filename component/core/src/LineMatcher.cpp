@@ -126,6 +126,68 @@ bool LineMatcher::TextContains(std::u16string_view text, std::size_t readable) c
     return false;
 }
 
+bool LineMatcher::restMatches(const char16_t* at) const noexcept
+{
+    for (std::size_t k = 1; k + 1 < needle_.size(); ++k) {
+        if (FoldCase(at[k]) != needle_[k])
+            return false;
+    }
+    return true;
+}
+
+bool LineMatcher::ManyCandidates(const OutlineLines& lines) const noexcept
+{
+    if (decided_ || needleSet_ == 0)
+        return false;
+    const std::size_t count = lines.Count();
+    const std::size_t step = std::max<std::size_t>(1, count / 4096);
+    std::size_t sampled = 0;
+    std::size_t admitted = 0;
+    for (std::size_t line = 0; line < count; line += step, ++sampled)
+        admitted += (lines.LetterSet(line) & needleSet_) == needleSet_;
+    return admitted * 4 >= sampled;
+}
+
+void LineMatcher::MarkMatchesInOneScan(const OutlineLines& lines, std::size_t begin, std::size_t end,
+                                       std::uint64_t* bits) const noexcept
+{
+    const std::size_t length = needle_.size();
+    if (begin >= end || length == 0)
+        return;
+    const char16_t* const text = lines.Text();
+    const std::size_t from = lines.LineBegin(begin);
+    const std::size_t to = lines.LineEnd(end - 1);
+    if (to - from < length)
+        return;
+    const std::size_t lastStart = to - length + 1;
+    const char16_t first = needle_.front();
+    const char16_t last = needle_.back();
+    std::size_t line = begin;
+    for (std::size_t at = from;;) {
+        at = length == 1 ? findCandidate(text, at, lastStart, lines.TextSize(), first, firstMask_)
+                         : findBothEnds(text, at, lastStart, lines.TextSize(), length - 1, first, firstMask_, last,
+                                        caseMask(last));
+        if (at >= lastStart)
+            return;
+        while (line + 1 < end && lines.LineBegin(line + 1) <= at)
+            ++line;
+        const std::size_t lineEnd = lines.LineEnd(line);
+        const std::size_t itemBegin = lines.LineBegin(line) + lines.Level(line);
+        if (at < itemBegin) {
+            at = itemBegin; // the indentation is not item text
+            continue;
+        }
+        if (at + length <= lineEnd && restMatches(text + at)) {
+            bits[(line - begin) / 64] |= std::uint64_t{1} << ((line - begin) % 64);
+            if (line + 1 == end)
+                return;
+            at = lines.LineBegin(++line); // one occurrence settles the line
+        } else {
+            ++at;
+        }
+    }
+}
+
 std::vector<std::uint32_t> FindMatchingLines(const OutlineLines& lines, std::u16string_view foldedNeedle)
 {
     std::vector<std::uint32_t> matched;

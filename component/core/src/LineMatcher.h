@@ -28,6 +28,17 @@ public:
         return decided_ || matchesText(lines, line);
     }
 
+    /// Whether most lines will be searched: the letter sets of a sample of
+    /// the lines admit the filter in at least a quarter of them. Then one
+    /// scan over the text of many lines at once beats a search per line.
+    bool ManyCandidates(const OutlineLines& lines) const noexcept;
+
+    /// Sets bit (line - begin) in `bits` for every line of [begin, end)
+    /// whose item text contains the filter, found by one scan over the text
+    /// of those lines together (line ends and indentation skipped).
+    void MarkMatchesInOneScan(const OutlineLines& lines, std::size_t begin, std::size_t end,
+                              std::uint64_t* bits) const noexcept;
+
     /// Whether the folded text contains the filter (no letter set consulted).
     bool TextContains(std::u16string_view text) const noexcept;
     /// The same, where `readable` units from text.data() on may be read (the
@@ -35,6 +46,9 @@ public:
     bool TextContains(std::u16string_view text, std::size_t readable) const noexcept;
 
 private:
+    /// Whether the units between the filter's first and last match at `at`
+    /// (both ends already tested).
+    bool restMatches(const char16_t* at) const noexcept;
     bool matchesText(const OutlineLines& lines, std::size_t line) const noexcept
     {
         const std::u16string_view text = lines.ItemText(line);

@@ -86,17 +86,24 @@ std::size_t countLines(const char16_t* begin, const char16_t* end) noexcept
     std::size_t ends = 0;
     const char16_t* p = begin;
 #if defined(__SSE2__)
+    // Lane-wise counts (a compare gives -1 per hit), added up before a lane
+    // could overflow.
     const __m128i cr = _mm_set1_epi16(u'\r');
     const __m128i lf = _mm_set1_epi16(u'\n');
-    for (; p + 9 <= end; p += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        const __m128i isCr = _mm_cmpeq_epi16(units, cr);
-        const __m128i breaks = _mm_or_si128(isCr, _mm_cmpeq_epi16(units, lf));
-        const __m128i crLf = _mm_and_si128(isCr, _mm_cmpeq_epi16(next, lf));
-        ends += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(breaks)))
-                                         - std::popcount(static_cast<unsigned>(_mm_movemask_epi8(crLf))))
-            / 2;
+    while (p + 9 <= end) {
+        __m128i counts = _mm_setzero_si128();
+        for (int step = 0; step < 0x7FFF && p + 9 <= end; ++step, p += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            const __m128i isCr = _mm_cmpeq_epi16(units, cr);
+            const __m128i breaks = _mm_or_si128(isCr, _mm_cmpeq_epi16(units, lf));
+            const __m128i crLf = _mm_and_si128(isCr, _mm_cmpeq_epi16(next, lf));
+            counts = _mm_add_epi16(_mm_sub_epi16(counts, breaks), crLf);
+        }
+        alignas(16) std::uint16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counts);
+        for (const std::uint16_t lane : lanes)
+            ends += lane;
     }
 #endif
     for (; p != end; ++p) {

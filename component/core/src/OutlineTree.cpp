@@ -1,19 +1,22 @@
 #include <Zelm/OutlineCore/OutlineTree.h>
 
+#include "ParallelLoops.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <typeinfo>
 
 namespace zelm {
 
-void LineBuffer::Reserve(std::size_t count)
+bool LineBuffer::Reserve(std::size_t count)
 {
     if (count <= capacity_)
-        return;
+        return false;
     data_.reset();
     capacity_ = 0;
     data_ = std::make_unique_for_overwrite<std::uint32_t[]>(count);
     capacity_ = count;
+    return true;
 }
 
 void TreeBuilder::AddLines(KeptLines lines)
@@ -49,11 +52,14 @@ void OutlineTree::freeIndexes()
     childIndexValid_ = false;
     keptTopLevel_.clear();
     keptTopLevelValid_ = false;
+    smallBlockLow_.clear();
+    largeBlockLow_.clear();
+    levelBlocksValid_ = false;
 }
 
 void OutlineTree::Clear()
 {
-    if (kept_ && lines_.Buffer.Capacity() > spare_.Capacity())
+    if (lines_.Buffer.Capacity() > spare_.Capacity())
         spare_ = std::move(lines_.Buffer);
     kept_ = false;
     lines_ = KeptLines();
@@ -173,11 +179,82 @@ NodeId OutlineTree::Parent(NodeId node) const
 {
     if (!kept_)
         return nodes_[node].parent;
-    if (keptLevel(node) == 0)
+    const std::size_t level = keptLevel(node);
+    if (level == 0)
         return NoNode;
-    if (!childIndexValid_)
-        buildKeptIndex();
-    return keptParent_[node];
+    if (childIndexValid_)
+        return keptParent_[node];
+    return static_cast<NodeId>(lastAtMost(node, level - 1)); // in pre-order: the last node one level up
+}
+
+bool OutlineTree::HasNextSibling(NodeId node) const
+{
+    if (!kept_) {
+        const NodeId parent = nodes_[node].parent;
+        return std::size_t{nodes_[node].row} + 1 < (parent == NoNode ? topLevel_.size() : nodes_[parent].childCount);
+    }
+    // The subtree ends at the first node no deeper than this one: a sibling
+    // when it is as deep.
+    const std::size_t level = keptLevel(node);
+    const std::size_t next = firstAtMost(node, level);
+    return next < lines_.Count && keptLevel(next) == level;
+}
+
+void OutlineTree::buildLevelBlocks() const
+{
+    const std::size_t count = lines_.Count;
+    smallBlockLow_.assign((count + smallBlock - 1) / smallBlock, UINT32_MAX);
+    largeBlockLow_.assign((count + largeBlock - 1) / largeBlock, UINT32_MAX);
+    parallel::ForEachChunk(largeBlockLow_.size(), [&](std::size_t large) {
+        const std::size_t end = std::min(count, (large + 1) * largeBlock);
+        std::uint32_t lowest = UINT32_MAX;
+        for (std::size_t block = large * largeBlock; block < end; block += smallBlock) {
+            std::uint32_t low = UINT32_MAX;
+            for (std::size_t node = block; node < std::min(end, block + smallBlock); ++node)
+                low = std::min(low, static_cast<std::uint32_t>(std::min<std::size_t>(keptLevel(node), UINT32_MAX)));
+            smallBlockLow_[block / smallBlock] = low;
+            lowest = std::min(lowest, low);
+        }
+        largeBlockLow_[large] = lowest;
+    });
+    levelBlocksValid_ = true;
+}
+
+std::size_t OutlineTree::lastAtMost(std::size_t node, std::size_t level) const
+{
+    if (!levelBlocksValid_)
+        buildLevelBlocks();
+    std::size_t at = node; // looking at the nodes before `at`
+    while (at > 0) {
+        if (at % largeBlock == 0 && largeBlockLow_[at / largeBlock - 1] > level) {
+            at -= largeBlock;
+        } else if (at % smallBlock == 0 && smallBlockLow_[at / smallBlock - 1] > level) {
+            at -= smallBlock;
+        } else if (keptLevel(--at) <= level) {
+            return at;
+        }
+    }
+    return NoNode;
+}
+
+std::size_t OutlineTree::firstAtMost(std::size_t node, std::size_t level) const
+{
+    if (!levelBlocksValid_)
+        buildLevelBlocks();
+    const std::size_t count = lines_.Count;
+    std::size_t at = node + 1;
+    while (at < count) {
+        if (at % largeBlock == 0 && largeBlockLow_[at / largeBlock] > level) {
+            at += largeBlock;
+        } else if (at % smallBlock == 0 && smallBlockLow_[at / smallBlock] > level) {
+            at += smallBlock;
+        } else if (keptLevel(at) <= level) {
+            return at;
+        } else {
+            ++at;
+        }
+    }
+    return count;
 }
 
 std::size_t OutlineTree::ChildCount(NodeId node) const
@@ -227,6 +304,8 @@ std::size_t OutlineTree::Row(NodeId node) const
 {
     if (!kept_)
         return nodes_[node].row;
+    if (!childIndexValid_)
+        buildKeptIndex();
     const NodeId parent = Parent(node);
     if (parent == NoNode) {
         if (!lines_.Listed) {

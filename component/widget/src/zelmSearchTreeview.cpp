@@ -85,7 +85,7 @@ void forEachNode(const zelm::OutlineTree& tree, Visit&& visit)
 /// Whether a node has a sibling after it.
 bool hasNextSibling(const zelm::OutlineTree& tree, zelm::NodeId node)
 {
-    return tree.Row(node) + 1 < tree.ChildCount(tree.Parent(node));
+    return tree.HasNextSibling(node);
 }
 
 } // namespace
@@ -1137,6 +1137,7 @@ void TZelmSearchTreeview::SetShowButtons(bool show)
 void TZelmSearchTreeview::SetShowRoot(bool show)
 {
     showRoot_ = show;
+    setRootIsDecorated(show); // what QTreeView users read
     viewport()->update();
 }
 

@@ -19,7 +19,9 @@ namespace zelm {
 /// in pre-order (KeptLines, 4 bytes a node, nothing at all for the whole
 /// outline): node i is the i-th kept line, its level that line's level, its
 /// text that line's item text, and it has children when the next node is
-/// deeper. The parent and child index that Parent, Row and Child need is
+/// deeper. Parent and HasNextSibling search the levels around the node,
+/// skipping blocks of nodes by their lowest level (under 0.1 byte a node,
+/// made when first asked for); the child index that Row and Child need is
 /// built the first time one of them is asked for (12 bytes a node), and the
 /// top-level nodes come from the line list. A tree filled node by node with
 /// AddChild keeps flat node arrays instead (32 bytes a node, plus 8 for the
@@ -58,6 +60,9 @@ public:
     NodeId Child(NodeId node, std::size_t row) const;
     /// The node's position among its parent's children.
     std::size_t Row(NodeId node) const;
+    /// Whether a later child of the node's parent follows it (what a view
+    /// asks for each row it paints, to draw the tree's lines).
+    bool HasNextSibling(NodeId node) const;
     /// The node's item text.
     std::u16string_view Text(NodeId node) const noexcept
     {
@@ -118,6 +123,11 @@ private:
     }
     void buildChildIndex() const;
     void buildKeptIndex() const;
+    void buildLevelBlocks() const;
+    /// The last node before `node` at `level` or less, or NoNode.
+    std::size_t lastAtMost(std::size_t node, std::size_t level) const;
+    /// The first node after `node` at `level` or less, or NodeCount().
+    std::size_t firstAtMost(std::size_t node, std::size_t level) const;
     void listKeptTopLevel() const;
     void freeIndexes();
 
@@ -146,6 +156,12 @@ private:
     mutable std::vector<NodeId> childList_;
     mutable std::vector<NodeId> keptParent_;
     mutable bool childIndexValid_ = false;
+    // The lowest level of each block of 64 nodes, and of each 4096.
+    static constexpr std::size_t smallBlock = 64;
+    static constexpr std::size_t largeBlock = 4096;
+    mutable std::vector<std::uint32_t> smallBlockLow_;
+    mutable std::vector<std::uint32_t> largeBlockLow_;
+    mutable bool levelBlocksValid_ = false;
     // The top-level nodes of a filtered tree, listed on first use.
     mutable std::vector<NodeId> keptTopLevel_;
     mutable bool keptTopLevelValid_ = false;

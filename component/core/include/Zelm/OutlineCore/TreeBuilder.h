@@ -38,8 +38,9 @@ public:
     /// The numbers, valid for Capacity() entries.
     std::uint32_t* Data() const noexcept { return data_.get(); }
     std::size_t Capacity() const noexcept { return capacity_; }
-    /// Makes room for at least `count` numbers, keeping none of the old ones.
-    void Reserve(std::size_t count);
+    /// Makes room for at least `count` numbers, keeping none of the old ones;
+    /// returns whether it took a new block (whose pages are not touched yet).
+    bool Reserve(std::size_t count);
     /// Bytes held on the heap.
     std::size_t MemoryUsage() const noexcept { return capacity_ * sizeof(std::uint32_t); }
 
