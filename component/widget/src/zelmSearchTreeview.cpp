@@ -746,7 +746,6 @@ void TZelmSearchTreeview::mousePressEvent(QMouseEvent* event)
     event->accept();
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
-        leftPressTaken_ = true;
         WMLButtonDown(at.x(), at.y());
     } else if (event->button() == Qt::RightButton && rightClickSelect_) {
         if (const QModelIndex index = indexAt(at); index.isValid())
@@ -761,7 +760,6 @@ void TZelmSearchTreeview::mouseMoveEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    leftPressTaken_ = false;
     QAbstractItemView::mouseMoveEvent(event);
 }
 

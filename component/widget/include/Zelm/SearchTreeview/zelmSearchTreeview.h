@@ -331,7 +331,6 @@ private:
     bool autoExpand_ = false;
     bool showLines_ = true;
     bool rightClickSelect_ = false;
-    bool leftPressTaken_ = false;
 
     int rowHeight_ = 1;
     mutable const QStyle* linesProbedFor_ = nullptr;
