@@ -1,7 +1,5 @@
 #include <Zelm/OutlineCore/OutlineTree.h>
 
-#include "ParallelLoops.h"
-
 #include <algorithm>
 #include <stdexcept>
 #include <typeinfo>
@@ -54,7 +52,7 @@ void OutlineTree::freeIndexes()
     keptTopLevelValid_ = false;
     smallBlockLow_.clear();
     largeBlockLow_.clear();
-    levelBlocksValid_ = false;
+    largeBlockMade_.clear();
 }
 
 void OutlineTree::Clear()
@@ -200,32 +198,36 @@ bool OutlineTree::HasNextSibling(NodeId node) const
     return next < lines_.Count && keptLevel(next) == level;
 }
 
-void OutlineTree::buildLevelBlocks() const
+void OutlineTree::levelBlock(std::size_t large) const
 {
-    const std::size_t count = lines_.Count;
-    smallBlockLow_.assign((count + smallBlock - 1) / smallBlock, UINT32_MAX);
-    largeBlockLow_.assign((count + largeBlock - 1) / largeBlock, UINT32_MAX);
-    parallel::ForEachChunk(largeBlockLow_.size(), [&](std::size_t large) {
-        const std::size_t end = std::min(count, (large + 1) * largeBlock);
-        std::uint32_t lowest = UINT32_MAX;
-        for (std::size_t block = large * largeBlock; block < end; block += smallBlock) {
-            std::uint32_t low = UINT32_MAX;
-            for (std::size_t node = block; node < std::min(end, block + smallBlock); ++node)
-                low = std::min(low, static_cast<std::uint32_t>(std::min<std::size_t>(keptLevel(node), UINT32_MAX)));
-            smallBlockLow_[block / smallBlock] = low;
-            lowest = std::min(lowest, low);
-        }
-        largeBlockLow_[large] = lowest;
-    });
-    levelBlocksValid_ = true;
+    // Made when a search first passes this way: a view asks about the rows
+    // it paints, so only the blocks around them are ever made.
+    if (largeBlockMade_.empty()) {
+        largeBlockLow_.assign((lines_.Count + largeBlock - 1) / largeBlock, 0);
+        largeBlockMade_.assign(largeBlockLow_.size(), 0);
+        smallBlockLow_.assign((lines_.Count + smallBlock - 1) / smallBlock, 0);
+    }
+    if (largeBlockMade_[large] != 0)
+        return;
+    const std::size_t end = std::min(lines_.Count, (large + 1) * largeBlock);
+    std::uint32_t lowest = UINT32_MAX;
+    for (std::size_t block = large * largeBlock; block < end; block += smallBlock) {
+        std::uint32_t low = UINT32_MAX;
+        for (std::size_t node = block; node < std::min(end, block + smallBlock); ++node)
+            low = std::min(low, static_cast<std::uint32_t>(std::min<std::size_t>(keptLevel(node), UINT32_MAX)));
+        smallBlockLow_[block / smallBlock] = low;
+        lowest = std::min(lowest, low);
+    }
+    largeBlockLow_[large] = lowest;
+    largeBlockMade_[large] = 1;
 }
 
 std::size_t OutlineTree::lastAtMost(std::size_t node, std::size_t level) const
 {
-    if (!levelBlocksValid_)
-        buildLevelBlocks();
     std::size_t at = node; // looking at the nodes before `at`
     while (at > 0) {
+        if (at % smallBlock == 0)
+            levelBlock((at - 1) / largeBlock);
         if (at % largeBlock == 0 && largeBlockLow_[at / largeBlock - 1] > level) {
             at -= largeBlock;
         } else if (at % smallBlock == 0 && smallBlockLow_[at / smallBlock - 1] > level) {
@@ -239,11 +241,11 @@ std::size_t OutlineTree::lastAtMost(std::size_t node, std::size_t level) const
 
 std::size_t OutlineTree::firstAtMost(std::size_t node, std::size_t level) const
 {
-    if (!levelBlocksValid_)
-        buildLevelBlocks();
     const std::size_t count = lines_.Count;
     std::size_t at = node + 1;
     while (at < count) {
+        if (at % smallBlock == 0)
+            levelBlock(at / largeBlock);
         if (at % largeBlock == 0 && largeBlockLow_[at / largeBlock] > level) {
             at += largeBlock;
         } else if (at % smallBlock == 0 && smallBlockLow_[at / smallBlock] > level) {

@@ -21,7 +21,7 @@ namespace zelm {
 /// text that line's item text, and it has children when the next node is
 /// deeper. Parent and HasNextSibling search the levels around the node,
 /// skipping blocks of nodes by their lowest level (under 0.1 byte a node,
-/// made when first asked for); the child index that Row and Child need is
+/// each block made when a search first reaches it); the child index that Row and Child need is
 /// built the first time one of them is asked for (12 bytes a node), and the
 /// top-level nodes come from the line list. A tree filled node by node with
 /// AddChild keeps flat node arrays instead (32 bytes a node, plus 8 for the
@@ -123,7 +123,8 @@ private:
     }
     void buildChildIndex() const;
     void buildKeptIndex() const;
-    void buildLevelBlocks() const;
+    /// Makes the lowest levels of one block of 4096 nodes and its blocks of 64.
+    void levelBlock(std::size_t large) const;
     /// The last node before `node` at `level` or less, or NoNode.
     std::size_t lastAtMost(std::size_t node, std::size_t level) const;
     /// The first node after `node` at `level` or less, or NodeCount().
@@ -161,7 +162,7 @@ private:
     static constexpr std::size_t largeBlock = 4096;
     mutable std::vector<std::uint32_t> smallBlockLow_;
     mutable std::vector<std::uint32_t> largeBlockLow_;
-    mutable bool levelBlocksValid_ = false;
+    mutable std::vector<std::uint8_t> largeBlockMade_;
     // The top-level nodes of a filtered tree, listed on first use.
     mutable std::vector<NodeId> keptTopLevel_;
     mutable bool keptTopLevelValid_ = false;
