@@ -607,10 +607,8 @@ void TZelmSearchTreeview::drawBranches(QPainter* painter, const QRect& rect, con
     // The style's branch indicators, one cell per level, as QTreeView draws
     // them: the row's own cell (item, more siblings, children, open), then one
     // cell per ancestor, with a line where that ancestor has more siblings.
-    // Whether a node has more siblings needs the tree's parent index, which a
-    // rebuilt tree makes on first use, in time linear in its size: a style
-    // that draws no lines is never asked, so the rows' cost stays that of the
-    // rows painted.
+    // Whether a node has more siblings is asked of the tree only when the
+    // style draws lines: a style that draws none never needs the answer.
     const zelm::OutlineTree& tree = model_->Tree();
     zelm::NodeId node = OutlineItemModel::NodeOf(index);
     if (node == zelm::NoNode)
