@@ -7,6 +7,7 @@
 
 #include "FoldedSearch.h"
 #include "LetterSet.h"
+#include "LineMatcher.h"
 #include "ParallelLoops.h"
 #include "RebuildPaths.h"
 
@@ -88,6 +89,7 @@ private slots:
     void splitIsTheSameInChunks();
     void fastAndExactPrunesAgree_data();
     void fastAndExactPrunesAgree();
+    void bothMatchStrategiesAreUsed();
     void levelErrorAtEveryChunkBorder();
     void ancestorsInEarlierChunks_data();
     void ancestorsInEarlierChunks();
@@ -177,7 +179,10 @@ void TestRebuildPaths::fastAndExactPrunesAgree_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<int>("chunkItems");
     QTest::addColumn<int>("workers");
-    const char* const filters[] = {"", "a", "B", "ab", "q z", "\xC3\xA9", "-", "zz", "nothing"};
+    // Filters whose letters most lines hold are found by one scan over the
+    // text, the rare ones ("\xC3\xA9-a", "-\xC3\xA9b") line by line.
+    const char* const filters[] = {"", "a", "B", "ab", "q z", "\xC3\xA9", "-", "zz", "nothing", "\xC3\xA9-a",
+                                   "-\xC3\xA9" "b"};
     for (const int shape : {0, 1, 2, 3, 4}) {
         for (const unsigned seed : {1u, 2u}) {
             for (const char* filter : filters) {
@@ -239,6 +244,18 @@ void TestRebuildPaths::fastAndExactPrunesAgree()
                 expected << QString::number(lines.Level(i)) + u':' + Q(lines.ItemText(i));
         }
         QCOMPARE(PreOrder(fast), expected);
+    }
+}
+
+// The filters above reach both ways of matching: one scan over the text for
+// common letters, a search per admitted line for rare ones, with matches.
+void TestRebuildPaths::bothMatchStrategiesAreUsed()
+{
+    const zelm::OutlineLines lines = zelm::OutlineLines::FromText(RandomOutline(Shape::WellFormed, 1, 400));
+    for (const auto& [filter, oneScan] : {std::pair{u"ab"s, true}, std::pair{u"\u00E9-a"s, false}}) {
+        const zelm::LineMatcher matcher(filter);
+        QCOMPARE(matcher.ManyCandidates(lines), oneScan);
+        QVERIFY(!zelm::FindMatchingLines(lines, filter).empty());
     }
 }
 

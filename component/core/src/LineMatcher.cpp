@@ -145,7 +145,7 @@ bool LineMatcher::ManyCandidates(const OutlineLines& lines) const noexcept
     std::size_t admitted = 0;
     for (std::size_t line = 0; line < count; line += step, ++sampled)
         admitted += (lines.LetterSet(line) & needleSet_) == needleSet_;
-    return admitted * 4 >= sampled;
+    return admitted * 16 >= sampled;
 }
 
 void LineMatcher::MarkMatchesInOneScan(const OutlineLines& lines, std::size_t begin, std::size_t end,

@@ -28,9 +28,11 @@ public:
         return decided_ || matchesText(lines, line);
     }
 
-    /// Whether most lines will be searched: the letter sets of a sample of
-    /// the lines admit the filter in at least a quarter of them. Then one
-    /// scan over the text of many lines at once beats a search per line.
+    /// Whether many lines will be searched: the letter sets of a sample of
+    /// the lines admit the filter in at least one in sixteen. Then one scan
+    /// over the text of many lines at once beats a search per line (on the
+    /// benchmark's outlines the search per line, which waits for each line's
+    /// text in turn, cost as much as the whole scan at about 5 % of the lines).
     bool ManyCandidates(const OutlineLines& lines) const noexcept;
 
     /// Sets bit (line - begin) in `bits` for every line of [begin, end)
