@@ -500,7 +500,8 @@ void TestSaveFaults::fullDisk()
 }
 
 // A save killed at any moment leaves the old file or the complete new one,
-// and no other file.
+// and no other file but, in the window between linking and renaming, the
+// complete new content under its short temporary name.
 void TestSaveFaults::killedSaveLeavesNothing_data()
 {
     QTest::addColumn<bool>("replacing");
@@ -529,6 +530,7 @@ void TestSaveFaults::killedSaveLeavesNothing()
     int oldKept = 0;
     int newFound = 0;
     int nothing = 0;
+    int linkedNotRenamed = 0;
     for (int round = 0; round < 12; ++round) {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -554,6 +556,18 @@ void TestSaveFaults::killedSaveLeavesNothing()
         const QStringList entries = Entries(dir.path());
         const QByteArray now = ReadBytes(fileName);
         ++(entries.isEmpty() ? nothing : now == newBytes ? newFound : oldKept);
+        // Replacing links the finished, flushed content under a short name
+        // and renames it over the target: a kill between those two calls
+        // leaves that complete copy beside the untouched old file. Nothing
+        // else may be left, and nothing torn.
+        QStringList others = entries;
+        others.removeAll(QStringLiteral("target.txt"));
+        if (replacing && others.size() == 1 && others.front().startsWith(QStringLiteral(".~"))) {
+            ++linkedNotRenamed;
+            QCOMPARE(now, oldBytes);
+            QCOMPARE(ReadBytes(dir.filePath(others.front())), newBytes);
+            continue;
+        }
         if (replacing || !entries.isEmpty()) {
             QCOMPARE(entries, QStringList{"target.txt"});
             QVERIFY2(now == newBytes || (replacing && now == oldBytes),
@@ -561,7 +575,8 @@ void TestSaveFaults::killedSaveLeavesNothing()
         }
     }
     // Where the kills landed depends on the machine; shown, never asserted.
-    qInfo("killed saves: %d left the old file, %d the new one, %d nothing", oldKept, newFound, nothing);
+    qInfo("killed saves: %d left the old file, %d the new one, %d nothing, %d the new one not yet renamed", oldKept,
+          newFound, nothing, linkedNotRenamed);
 }
 
 QTEST_APPLESS_MAIN(TestSaveFaults)

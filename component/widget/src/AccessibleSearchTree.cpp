@@ -15,18 +15,30 @@ namespace zelm {
 
 namespace {
 
-/// The tree's column header, child 0, as Qt reports a QTreeView's.
-class AccessibleHeaderCell : public QAccessibleInterface {
+/// What the tree's header cell and its item cells share: no object, no
+/// children, read-only text, and the tree as their parent.
+class AccessibleCellOfTree : public QAccessibleInterface {
 public:
-    explicit AccessibleHeaderCell(TZelmSearchTreeview* view) : view_(view) {}
+    explicit AccessibleCellOfTree(TZelmSearchTreeview* view) : view_(view) {}
 
-    bool isValid() const override { return view_ && view_->model(); }
     QObject* object() const override { return nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+protected:
+    QPointer<TZelmSearchTreeview> view_;
+};
+
+/// The tree's column header, child 0, as Qt reports a QTreeView's.
+class AccessibleHeaderCell : public AccessibleCellOfTree {
+public:
+    explicit AccessibleHeaderCell(TZelmSearchTreeview* view) : AccessibleCellOfTree(view) {}
+
+    bool isValid() const override { return view_ && view_->model(); }
     QString text(QAccessible::Text t) const override
     {
         const QAbstractItemModel* model = view_->model();
@@ -37,7 +49,6 @@ public:
         const QString name = model->headerData(0, Qt::Horizontal, Qt::AccessibleTextRole).toString();
         return name.isEmpty() ? model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString() : name;
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         const QHeaderView* header = view_->header();
@@ -53,24 +64,16 @@ public:
         return state;
     }
 
-private:
-    QPointer<TZelmSearchTreeview> view_;
 };
 
 /// One shown row: a tree item with its node's text and states.
-class AccessibleTreeItem : public QAccessibleInterface,
+class AccessibleTreeItem : public AccessibleCellOfTree,
                            public QAccessibleTableCellInterface,
                            public QAccessibleActionInterface {
 public:
-    AccessibleTreeItem(TZelmSearchTreeview* view, const QModelIndex& index) : view_(view), index_(index) {}
+    AccessibleTreeItem(TZelmSearchTreeview* view, const QModelIndex& index) : AccessibleCellOfTree(view), index_(index) {}
 
     bool isValid() const override { return view_ && index_.isValid(); }
-    QObject* object() const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Description)
@@ -80,7 +83,6 @@ public:
         const QString name = index_.data(Qt::AccessibleTextRole).toString();
         return name.isEmpty() ? index_.data(Qt::DisplayRole).toString() : name;
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         QRect r = view_->visualRect(index_);
@@ -155,7 +157,6 @@ public:
     QModelIndex index() const { return index_; }
 
 private:
-    QPointer<TZelmSearchTreeview> view_;
     QPersistentModelIndex index_;
 };
 

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHelpEvent>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -578,11 +579,36 @@ void TZelmSearchTreeview::drawRow(QPainter* painter, const QStyleOptionViewItem&
     noteLabelRight(LabelRect(index).right() + 1 + horizontalOffset());
 }
 
+bool TZelmSearchTreeview::styleDrawsLines() const
+{
+    if (linesProbedFor_ == style())
+        return styleDrawsLines_;
+    linesProbedFor_ = style();
+    const int size = std::max(8, indentation());
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = image.rect();
+        option.state = QStyle::State_Item | QStyle::State_Sibling | QStyle::State_Enabled;
+        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, &painter, this);
+    }
+    styleDrawsLines_ = false;
+    for (int y = 0; y < size && !styleDrawsLines_; ++y)
+        for (int x = 0; x < size && !styleDrawsLines_; ++x)
+            styleDrawsLines_ = qAlpha(image.pixel(x, y)) != 0;
+    return styleDrawsLines_;
+}
+
 void TZelmSearchTreeview::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
 {
     // The style's branch indicators, one cell per level, as QTreeView draws
     // them: the row's own cell (item, more siblings, children, open), then one
     // cell per ancestor, with a line where that ancestor has more siblings.
+    // Whether a node has more siblings is asked of the tree only when the
+    // style draws lines: a style that draws none never needs the answer.
     const zelm::OutlineTree& tree = model_->Tree();
     zelm::NodeId node = OutlineItemModel::NodeOf(index);
     if (node == zelm::NoNode)
@@ -590,6 +616,12 @@ void TZelmSearchTreeview::drawBranches(QPainter* painter, const QRect& rect, con
     const int indent = indentation();
     const int root = showRoot_ ? 1 : 0;
     int level = model_->LevelOf(index);
+    if (level + root - 1 < 0)
+        return;
+    const bool lines = showLines_ && styleDrawsLines();
+    const bool button = showButtons_ && tree.HasChildren(node);
+    if (!lines && !button)
+        return;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     QStyle::State extra = QStyle::State_None;
@@ -599,21 +631,16 @@ void TZelmSearchTreeview::drawBranches(QPainter* painter, const QRect& rect, con
     auto cell = [&](int forLevel) {
         return QRect(rect.left() + (forLevel + root - 1) * indent, rect.top(), indent, rect.height());
     };
-    if (level + root - 1 < 0)
-        return;
-    const bool button = showButtons_ && tree.HasChildren(node);
     option.rect = cell(level);
-    if (showLines_) {
-        option.state = QStyle::State_Item | extra;
+    option.state = extra;
+    if (lines) {
+        option.state |= QStyle::State_Item;
         option.state.setFlag(QStyle::State_Sibling, hasNextSibling(tree, node));
-    } else {
-        option.state = extra;
     }
     option.state.setFlag(QStyle::State_Children, button);
     option.state.setFlag(QStyle::State_Open, button && model_->Expanded(node));
-    if (showLines_ || button)
-        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, painter, this);
-    if (!showLines_)
+    style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, painter, this);
+    if (!lines)
         return;
     for (--level, node = tree.Parent(node); level + root - 1 >= 0 && node != zelm::NoNode;
          --level, node = tree.Parent(node)) {
@@ -717,7 +744,6 @@ void TZelmSearchTreeview::mousePressEvent(QMouseEvent* event)
     event->accept();
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
-        leftPressTaken_ = true;
         WMLButtonDown(at.x(), at.y());
     } else if (event->button() == Qt::RightButton && rightClickSelect_) {
         if (const QModelIndex index = indexAt(at); index.isValid())
@@ -732,7 +758,6 @@ void TZelmSearchTreeview::mouseMoveEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    leftPressTaken_ = false;
     QAbstractItemView::mouseMoveEvent(event);
 }
 
@@ -834,6 +859,7 @@ void TZelmSearchTreeview::changeEvent(QEvent* event)
 {
     QTreeView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        linesProbedFor_ = nullptr;
         updateRowHeight();
         updateGeometries();
     }

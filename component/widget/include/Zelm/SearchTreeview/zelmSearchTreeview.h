@@ -280,6 +280,9 @@ private:
     /// label painted since the last rebuild, whichever is more.
     int contentWidth() const;
     void updateRowHeight();
+    /// Whether the style draws anything for a branch line (Fusion draws
+    /// none); found once per style by drawing one into an image.
+    bool styleDrawsLines() const;
     /// Repaints one row.
     void updateRow(const QModelIndex& index);
     /// Extends the widest label seen; the scroll bar follows at the next turn
@@ -328,9 +331,10 @@ private:
     bool autoExpand_ = false;
     bool showLines_ = true;
     bool rightClickSelect_ = false;
-    bool leftPressTaken_ = false;
 
     int rowHeight_ = 1;
+    mutable const QStyle* linesProbedFor_ = nullptr;
+    mutable bool styleDrawsLines_ = false;
     mutable int widestLabel_ = 0; // content x of the widest label's right edge
     mutable bool geometryUpdateQueued_ = false;
     zelm::NodeId hoverNode_ = zelm::NoNode;
