@@ -26,7 +26,7 @@
 
 #include "OutlineGenerator.h"
 
-#include "OutlineItemModel.h"
+#include "SearchTreeviewPrivate.h"
 #include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
 #include <benchmark/benchmark.h>
@@ -112,10 +112,10 @@ struct ViewWindow {
         tree->LoadFromFile(QString::fromStdString(path.string()));
         // The view connects to its model when the model is set: set it again
         // after this slot, so that the slot runs first.
-        OutlineItemModel* model = tree->Items();
-        tree->setModel(nullptr);
+        QAbstractItemModel* model = tree->model();
+        tree->QTreeView::setModel(nullptr);
         QObject::connect(model, &QAbstractItemModel::modelReset, tree, [this] { resetAt = Clock::now(); });
-        tree->setModel(model);
+        tree->QTreeView::setModel(model);
         QObject::connect(model, &QAbstractItemModel::modelReset, tree, [this] { viewDoneAt = Clock::now(); });
         tree->BuildTree(QStringLiteral("e"));
         tree->viewport()->grab();
@@ -162,7 +162,7 @@ void BM_ViewShareOfKeystroke(benchmark::State& state)
         benchmark::DoNotOptimize(shot.cacheKey());
         settle();
     }
-    state.counters["rows_shown"] = static_cast<double>(w.tree->model()->rowCount());
+    state.counters["rows_shown"] = static_cast<double>(zelm::TZelmSearchTreeviewPrivate::get(w.tree)->rows.Count());
     state.counters["worst_ms"] = worst * 1e3;
     state.counters["on_reset_ms"] = onResetTotal * 1e3 / static_cast<double>(state.iterations());
 }
@@ -175,19 +175,19 @@ void BM_WholeExpandedSet(benchmark::State& state)
 {
     const auto lines = static_cast<std::size_t>(state.range(0));
     ViewWindow& w = window(lines);
-    QAbstractItemModel* model = w.tree->model();
-    const zelm::OutlineTree& tree = w.tree->Items()->Tree();
-    std::vector<int> parentRows;
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (tree.HasChildren(OutlineItemModel::NodeOf(model->index(row, 0))))
-            parentRows.push_back(row);
+    const zelm::TZelmSearchTreeviewPrivate& view = *zelm::TZelmSearchTreeviewPrivate::get(w.tree);
+    const zelm::OutlineTree& tree = view.nodes();
+    std::vector<std::int64_t> parentRows;
+    for (std::size_t row = 0; row < view.rows.Count(); ++row)
+        if (tree.HasChildren(view.rows.NodeOn(row)))
+            parentRows.push_back(static_cast<std::int64_t>(row));
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         {
             QSet<QPersistentModelIndex> expanded;
             expanded.reserve(static_cast<qsizetype>(parentRows.size()));
-            for (const int row : parentRows)
-                expanded.insert(QPersistentModelIndex(model->index(row, 0)));
+            for (const std::int64_t row : parentRows)
+                expanded.insert(QPersistentModelIndex(view.indexOnRow(row)));
             benchmark::DoNotOptimize(expanded.size());
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());

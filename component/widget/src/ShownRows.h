@@ -1,0 +1,61 @@
+#pragma once
+
+#include <Zelm/OutlineCore/OutlineTree.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace zelm {
+
+/// The rows a tree view shows: the nodes whose ancestors are all expanded,
+/// in pre-order, row 0 at the top.
+///
+/// A flat list is what keeps a rebuild at typing speed: it is laid out when
+/// first asked for, and the common trees need none at all. A search's tree
+/// shows every node, row i being node i; the whole outline as loaded shows
+/// its top-level nodes; and since rows are in pre-order and node ids too, a
+/// node's row is found by a binary search rather than kept per node.
+class ShownRows {
+public:
+    static constexpr std::uint32_t NotShown = UINT32_MAX;
+
+    /// Follows a tree (which outlives this list); lays out anew when asked.
+    explicit ShownRows(const OutlineTree& tree) : tree_(tree) {}
+
+    /// Forgets the rows: the tree changed as a whole.
+    void Invalidate() noexcept { valid_ = false; }
+
+    /// The number of rows.
+    std::size_t Count() const;
+    /// The node on a row (row < Count()).
+    NodeId NodeOn(std::size_t row) const
+    {
+        layOut();
+        return allShown_ ? static_cast<NodeId>(row) : rows_[row];
+    }
+    /// The row of a node, or NotShown.
+    std::uint32_t RowOf(NodeId node) const;
+
+    /// A shown node was expanded in the tree: its shown descendants follow
+    /// its row. Returns how many rows came in.
+    std::size_t Expanded(NodeId node);
+    /// A shown node is to be collapsed: its shown descendants go. Returns how
+    /// many rows went. Call before the tree records the collapse, or after.
+    std::size_t Collapsed(NodeId node);
+
+private:
+    void layOut() const;
+    /// Appends node's shown descendants to rows, in pre-order.
+    void appendShownBelow(NodeId node, std::vector<NodeId>& rows) const;
+    /// Makes the list explicit (every node, when all are shown).
+    void listAll();
+
+    const OutlineTree& tree_;
+    // The shown nodes in pre-order, which is ascending id order; empty
+    // while allShown_ (row i is node i).
+    mutable std::vector<NodeId> rows_;
+    mutable bool allShown_ = false;
+    mutable bool valid_ = false;
+};
+
+} // namespace zelm
