@@ -182,7 +182,7 @@ private slots:
         QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(f.tree)->tableInterface();
         QCOMPARE(table->selectedCellCount(), 1);
         QCOMPARE(table->selectedCells().value(0)->text(QAccessible::Name), "Cherry");
-        QCOMPARE(table->selectedRows(), QList<int>({f.index("Cherry").row()}));
+        QCOMPARE(table->selectedRows(), QList<int>({int(rows(*f.tree).indexOf("Cherry"))}));
     }
 
     void changesAreAnnounced()

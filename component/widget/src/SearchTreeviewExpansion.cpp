@@ -18,21 +18,20 @@ bool TZelmSearchTreeviewPrivate::userMayExpand() const
     return q->itemsExpandable();
 }
 
-void TZelmSearchTreeviewPrivate::setNodeExpanded(NodeId node, bool expanded, bool report)
+void TZelmSearchTreeviewPrivate::setNodeExpanded(NodeId node, bool expanded, bool byBase)
 {
     const OutlineTree& tree = nodes();
     if (node == NoNode || node >= tree.NodeCount() || model->Expanded(node) == expanded)
         return;
     const bool parent = tree.HasChildren(node);
-    if (!expanded)
-        rows.Collapsed(node);
-    model->SetExpanded(node, expanded);
+    // The rows change first, laid out from the state before the change.
     if (expanded)
         rows.Expanded(node);
+    else
+        rows.Collapsed(node);
+    model->SetExpanded(node, expanded);
     if (!parent)
         return; // a leaf marked expanded shows its children once it has some
-    baseSync.Follow(node);
-    q->updateGeometries();
     q->viewport()->update();
     const QModelIndex index = indexOf(node);
     if (QAccessible::isActive() && rowOf(index) >= 0) {
@@ -42,12 +41,18 @@ void TZelmSearchTreeviewPrivate::setNodeExpanded(NodeId node, bool expanded, boo
         event.setChild(AccessibleChildOf(q, index));
         QAccessible::updateAccessibility(&event);
     }
-    if (report) {
-        if (expanded)
-            Q_EMIT q->expanded(index);
-        else
-            Q_EMIT q->collapsed(index);
+    if (byBase) {
+        // Inside QTreeView's own code, which may be laying out rows of its
+        // own: the scroll bars follow once it is done.
+        queueGeometryUpdate();
+        return;
     }
+    baseSync.Follow(node);
+    q->updateGeometries();
+    if (expanded)
+        Q_EMIT q->expanded(index);
+    else
+        Q_EMIT q->collapsed(index);
 }
 
 void TZelmSearchTreeviewPrivate::onBaseExpanded(const QModelIndex& index)
@@ -58,7 +63,7 @@ void TZelmSearchTreeviewPrivate::onBaseExpanded(const QModelIndex& index)
         return;
     const NodeId node = OutlineItemModel::NodeOf(index);
     baseSync.Heard(node, true);
-    setNodeExpanded(node, true, false);
+    setNodeExpanded(node, true, true);
 }
 
 void TZelmSearchTreeviewPrivate::onBaseCollapsed(const QModelIndex& index)
@@ -67,7 +72,7 @@ void TZelmSearchTreeviewPrivate::onBaseCollapsed(const QModelIndex& index)
         return;
     const NodeId node = OutlineItemModel::NodeOf(index);
     baseSync.Heard(node, false);
-    setNodeExpanded(node, false, false);
+    setNodeExpanded(node, false, true);
 }
 
 bool TZelmSearchTreeviewPrivate::baseLaidOutItsOwnRows() const

@@ -48,6 +48,8 @@ public:
     /// Extends the widest label seen; the scroll bar follows at the next turn
     /// of the event loop (this runs while painting).
     void noteLabelRight(int contentRight) const;
+    /// Lays out the scroll bars at the next turn of the event loop.
+    void queueGeometryUpdate() const;
     /// A rectangle in content-relative coordinates (x from the row's start
     /// as left to right lays it out, minus the scroll) put on screen: the
     /// same, or mirrored in the viewport for right to left.
@@ -69,8 +71,9 @@ public:
     // Expansion.
     /// Expands or collapses one node, as the user or the code asked: the
     /// rows follow, QTreeView's record follows, and expanded() or
-    /// collapsed() is emitted once for a node that changed.
-    void setNodeExpanded(NodeId node, bool expanded, bool report = true);
+    /// collapsed() is emitted once for a node that changed. byBase: QTreeView's
+    /// own code changed its record and said so already.
+    void setNodeExpanded(NodeId node, bool expanded, bool byBase = false);
     /// Sets every node's state to wanted(node, level) in one go, keeps the
     /// current node and the selection, and reports each shown node that changed.
     void setExpandedWhere(const std::function<bool(NodeId node, int level)>& wanted);

@@ -88,6 +88,11 @@ void TZelmSearchTreeviewPrivate::noteLabelRight(int contentRight) const
     if (contentRight <= widestLabel)
         return;
     widestLabel = contentRight;
+    queueGeometryUpdate();
+}
+
+void TZelmSearchTreeviewPrivate::queueGeometryUpdate() const
+{
     if (geometryUpdateQueued)
         return;
     geometryUpdateQueued = true;

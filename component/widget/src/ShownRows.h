@@ -36,11 +36,12 @@ public:
     /// The row of a node, or NotShown.
     std::uint32_t RowOf(NodeId node) const;
 
-    /// A shown node was expanded in the tree: its shown descendants follow
-    /// its row. Returns how many rows came in.
+    /// A node is to be expanded: when it is shown, its shown descendants
+    /// come in below its row. Call before the tree records the change.
+    /// Returns how many rows came in.
     std::size_t Expanded(NodeId node);
-    /// A shown node is to be collapsed: its shown descendants go. Returns how
-    /// many rows went. Call before the tree records the collapse, or after.
+    /// A node is to be collapsed: when it is shown, its shown descendants
+    /// go. Call before the tree records the change. Returns how many rows went.
     std::size_t Collapsed(NodeId node);
 
 private:

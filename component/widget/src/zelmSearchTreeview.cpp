@@ -404,8 +404,11 @@ void TZelmSearchTreeview::setModel(QAbstractItemModel* model)
 
 void TZelmSearchTreeview::setRootIndex(const QModelIndex& index)
 {
-    if (index.isValid())
+    if (index.isValid()) {
         d->refuse("setRootIndex()", "the tree always shows every top-level node");
+        return;
+    }
+    QTreeView::setRootIndex(index); // a reset's: lays the rows out again
 }
 
 } // namespace zelm
