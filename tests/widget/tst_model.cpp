@@ -9,7 +9,7 @@ using namespace fixture;
 class ModelTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void modelStaysConsistentThroughLoadsAndRebuilds()
     {
         QTemporaryDir dir;

@@ -28,7 +28,7 @@ struct PropertyFixture : TreeWindow {
 class PropertiesTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void indentMovesEachLevelsLabel()
     {
         PropertyFixture f;

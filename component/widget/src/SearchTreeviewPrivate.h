@@ -17,7 +17,7 @@ namespace zelm {
 /// The state and the inner workings of a TZelmSearchTreeview: the master
 /// line list, the model, the shown rows and their geometry, the properties'
 /// values, the event handlers and the search box's binding.
-class TZelmSearchTreeviewPrivate {
+class ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT TZelmSearchTreeviewPrivate {
 public:
     explicit TZelmSearchTreeviewPrivate(TZelmSearchTreeview* view);
 

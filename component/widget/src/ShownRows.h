@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Zelm/SearchTreeview/SearchTreeviewExport.h>
+
 #include <Zelm/OutlineCore/OutlineTree.h>
 
 #include <cstdint>
@@ -15,7 +17,7 @@ namespace zelm {
 /// shows every node, row i being node i; the whole outline as loaded shows
 /// its top-level nodes; and since rows are in pre-order and node ids too, a
 /// node's row is found by a binary search rather than kept per node.
-class ShownRows {
+class ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT ShownRows {
 public:
     static constexpr std::uint32_t NotShown = UINT32_MAX;
 
