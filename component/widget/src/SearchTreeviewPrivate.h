@@ -124,6 +124,9 @@ public:
     /// A key moved the current node, or the focus came by Tab: the focus
     /// frame shows, as the platform shows it once the keyboard is in use.
     bool keyboardInUse = false;
+    /// Rows hidden with setRowHidden(), with their subtrees; a reset shows
+    /// them again, as QTreeView's does.
+    QSet<NodeId> hiddenNodes;
 
     int rowHeight = 1;
     mutable const QStyle* linesProbedFor = nullptr;

@@ -4,6 +4,8 @@
 
 #include <Zelm/OutlineCore/OutlineTree.h>
 
+#include <QSet>
+
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +25,14 @@ public:
 
     /// Follows a tree (which outlives this list); lays out anew when asked.
     explicit ShownRows(const OutlineTree& tree) : tree_(tree) {}
+
+    /// Nodes hidden with their subtrees (QTreeView's setRowHidden()), or
+    /// null; the set outlives this list. Lays out anew when asked.
+    void SetHidden(const QSet<NodeId>* hidden) noexcept
+    {
+        hidden_ = hidden;
+        valid_ = false;
+    }
 
     /// Forgets the rows: the tree changed as a whole.
     void Invalidate() noexcept { valid_ = false; }
@@ -53,7 +63,10 @@ private:
     /// Makes the list explicit (every node, when all are shown).
     void listAll();
 
+    bool hidden(NodeId node) const { return hidden_ && hidden_->contains(node); }
+
     const OutlineTree& tree_;
+    const QSet<NodeId>* hidden_ = nullptr;
     // The shown nodes in pre-order, which is ascending id order; empty
     // while allShown_ (row i is node i).
     mutable std::vector<NodeId> rows_;
