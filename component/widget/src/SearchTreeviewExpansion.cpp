@@ -80,7 +80,9 @@ bool TZelmSearchTreeviewPrivate::baseLaidOutItsOwnRows() const
     // QTreeView's expandAll() and expandToDepth() are not virtual: they build
     // QTreeView's own row list, which this view otherwise never has. Its
     // visualRect() tells whether that list holds a row.
-    const QModelIndex first = model->index(0, 0);
+    // (The first shown row is node 0, whose index costs nothing to make:
+    // model->index(0, 0) would list a filtered tree's top-level nodes.)
+    const QModelIndex first = indexOnRow(0);
     return first.isValid() && q->QTreeView::visualRect(first).isValid();
 }
 
@@ -90,7 +92,7 @@ void TZelmSearchTreeviewPrivate::adoptBaseLayout()
     // node its rows do not show it holds collapsed (both functions start
     // from an empty record).
     QSet<NodeId> expandedByBase;
-    for (QModelIndex index = model->index(0, 0); index.isValid(); index = q->QTreeView::indexBelow(index)) {
+    for (QModelIndex index = indexOnRow(0); index.isValid(); index = q->QTreeView::indexBelow(index)) {
         if (q->QTreeView::isExpanded(index))
             expandedByBase.insert(OutlineItemModel::NodeOf(index));
     }
