@@ -78,12 +78,11 @@ void TZelmSearchTreeviewPrivate::onBaseCollapsed(const QModelIndex& index)
 bool TZelmSearchTreeviewPrivate::baseLaidOutItsOwnRows() const
 {
     // QTreeView's expandAll() and expandToDepth() are not virtual: they build
-    // QTreeView's own row list, which this view otherwise never has. Its
-    // visualRect() tells whether that list holds a row.
-    // (The first shown row is node 0, whose index costs nothing to make:
-    // model->index(0, 0) would list a filtered tree's top-level nodes.)
+    // QTreeView's own row list, which this view otherwise never has. Whether
+    // that list holds a second row tells; QTreeView's indexBelow() looks in
+    // it and at nothing else (its visualRect() would ask the model too).
     const QModelIndex first = indexOnRow(0);
-    return first.isValid() && q->QTreeView::visualRect(first).isValid();
+    return first.isValid() && q->QTreeView::indexBelow(first).isValid();
 }
 
 void TZelmSearchTreeviewPrivate::adoptBaseLayout()
