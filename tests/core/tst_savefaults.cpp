@@ -96,6 +96,9 @@ private slots:
     void fullDisk();
     void killedSaveLeavesNothing_data();
     void killedSaveLeavesNothing();
+
+private:
+    StateFolderGuard state_;
 };
 
 // What another process could see of a save under way, at the moment before
@@ -144,9 +147,10 @@ void TestSaveFaults::whileSaving()
             struct stat info {};
             ::fstat(fd, &info);
             const bool unnamed = info.st_nlink == 0;
-            // A named temporary shows as one more name; an unnamed one as none.
+            // A named temporary shows as one more name, an unnamed one as
+            // none; written in place, the copy of the old content is the one.
             const bool namesAsExpected = unnamed ? Entries(dir.path()) == entriesBefore
-                                                 : Entries(dir.path()).size() == entriesBefore.size() + (sameFile ? 0 : 1);
+                                                 : Entries(dir.path()).size() == entriesBefore.size() + 1;
             seen = QStringLiteral("mode %1, owner %2:%3, size %4, same file %5, names as expected %6")
                        .arg(QString::number(info.st_mode & 07777, 8))
                        .arg(info.st_uid)
@@ -325,7 +329,8 @@ void TestSaveFaults::longNames()
 // Another user plants a link in a shared sticky folder, pointing at root's
 // private file (or where one would be created). Whether root's save follows
 // it is the kernel's decision, made by fs.protected_symlinks as this machine
-// has it: protected, the save is refused and the private folder untouched.
+// has it: protected, the save is refused and the private folder untouched;
+// followed, the file is replaced in its own folder with its mode and owner.
 void TestSaveFaults::plantedLink_data()
 {
     QTest::addColumn<bool>("targetExists");
@@ -374,8 +379,9 @@ void TestSaveFaults::plantedLink()
         QCOMPARE(outcome, QStringLiteral("ok"));
         QCOMPARE(ReadBytes(target), OutlineBytes(QStringLiteral("0:root's outline")));
         if (targetExists) {
-            QCOMPARE(StatOf(target).st_ino, inodeBefore); // written through, not replaced
+            QVERIFY(StatOf(target).st_ino != inodeBefore); // replaced in its own folder
             QCOMPARE(StatOf(target).st_mode & 07777, 0600u);
+            QCOMPARE(StatOf(target).st_uid, uid_t{0});
         }
         QCOMPARE(Entries(secret), QStringList{"secret.txt"});
     }
@@ -457,14 +463,18 @@ void TestSaveFaults::sizeLimitIsAnError()
 void TestSaveFaults::fullDisk_data()
 {
     QTest::addColumn<Layout>("layout");
-    QTest::newRow("replaced by a new file") << Layout::OneLink;
-    QTest::newRow("written in place") << Layout::TwoLinks;
-    QTest::newRow("new file") << Layout::NewFile;
+    QTest::addColumn<QString>("reason");
+    const QString full = QStringLiteral("No space left on device");
+    QTest::newRow("replaced by a new file") << Layout::OneLink << full;
+    // Written in place, the copy of the old content comes first, and fails.
+    QTest::newRow("written in place") << Layout::TwoLinks << "No copy of its content can be kept meanwhile: " + full;
+    QTest::newRow("new file") << Layout::NewFile << full;
 }
 
 void TestSaveFaults::fullDisk()
 {
     QFETCH(Layout, layout);
+    QFETCH(QString, reason);
     if (::geteuid() != 0)
         QSKIP("mounting a small tmpfs needs root");
     QTemporaryDir dir;
@@ -494,7 +504,7 @@ void TestSaveFaults::fullDisk()
 
     const BuiltOutline built(GeneratedOutline(500));
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); }),
-             WriteErrorFor(fileName, QStringLiteral("No space left on device")));
+             WriteErrorFor(fileName, reason));
     QCOMPARE(Facts(fileName), factsBefore);
     QCOMPARE(Entries(mountPoint), entriesBefore);
 }

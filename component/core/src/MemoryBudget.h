@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zelm {
+
+/// About how many more bytes this process can make resident before the
+/// system refuses or kills it: the least of its memory cgroup's headroom
+/// (every level up to the root, cgroup v1 or v2; reclaimable page cache
+/// counted as free), the system's MemAvailable, and what RLIMIT_AS leaves
+/// beside the address space already mapped. UINT64_MAX where nothing can be
+/// learnt. Costs a few small reads of /proc and /sys: meant for a check
+/// before a large allocation, not for every one.
+std::uint64_t AvailableMemory() noexcept;
+
+/// Allocations smaller than this are not checked against AvailableMemory:
+/// the look costs more than such an allocation could save.
+inline constexpr std::uint64_t memoryCheckThreshold = std::uint64_t{8} << 20;
+
+/// Whether bytes more can be made resident; true below the threshold.
+bool MemoryFor(std::uint64_t bytes) noexcept;
+
+} // namespace zelm
