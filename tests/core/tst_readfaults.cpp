@@ -424,9 +424,17 @@ void TestReadFaults::changedWithinOneSecond()
     QFile(image).remove();
     QVERIFY(::truncate(Native(image).constData(), 0) == 0 || QFile(image).open(QIODevice::WriteOnly));
     QVERIFY(::truncate(Native(image).constData(), 16 << 20) == 0);
-    if (QProcess::execute(QStringLiteral("mkfs.ext4"), {"-q", "-F", "-I", "128", image}) != 0)
+    const auto quietly = [](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(program, arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    };
+    if (!quietly(QStringLiteral("mkfs.ext4"), {"-q", "-F", "-I", "128", image}))
         QSKIP("mkfs.ext4 cannot make a file system with whole-second times here");
-    if (QProcess::execute(QStringLiteral("mount"), {"-o", "loop", image, mountPoint}) != 0)
+    if (!quietly(QStringLiteral("mount"), {"-o", "loop", image, mountPoint}))
         QSKIP("no loop device to mount the image on");
     const MountGuard unmount(Native(mountPoint));
 
