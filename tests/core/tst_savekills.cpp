@@ -28,6 +28,12 @@ using namespace coretest;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int defaultLines = 50000; // the sanitized saver is slower; its share of CI stays small
+#else
+constexpr int defaultLines = 150000;
+#endif
+
 enum class SavePath { Rename, NewFile, LinksGrowing, LinksShrinking, SymbolicLink, NoNewFile, NoUnnamedTemporary };
 
 int FromEnvironment(const char* name, int fallback)
@@ -115,7 +121,7 @@ void TestSaveKills::killedSave()
     if (path == SavePath::NoNewFile && ::geteuid() != 0)
         QSKIP("a folder that refuses the saver needs the saver to be another user, so the suite must run as root");
     const int trials = FromEnvironment("ZELM_KILL_TRIALS", 10);
-    const int lines = FromEnvironment("ZELM_KILL_LINES", 150000);
+    const int lines = FromEnvironment("ZELM_KILL_LINES", defaultLines);
     const int oldLines = path == SavePath::LinksShrinking ? lines + lines / 10 : lines / 2;
     const QByteArray newBytes = SaverBytes(lines, QStringLiteral("new"));
     const QByteArray oldBytes = SaverBytes(oldLines, QStringLiteral("old"));
