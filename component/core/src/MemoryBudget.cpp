@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -18,16 +19,27 @@ namespace zelm {
 namespace {
 
 constexpr std::uint64_t unknown = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t noLimit = std::uint64_t{1} << 62;
 
-/// The whole of a small file, or empty.
+/// The whole of a small file, or empty. Plain system calls: streams cost
+/// several times as much for the files of /proc and /sys.
 std::string readSmallFile(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
+    std::string all;
+    char piece[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        all.append(piece, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return all;
 }
 
 /// The number at the start of text, or unknown ("max", empty, garbage).
@@ -64,9 +76,9 @@ struct CgroupMount {
 };
 
 /// The memory controller's mount (v1) or the unified hierarchy's (v2).
-CgroupMount findMount(bool version2)
+CgroupMount lookForMount(bool version2)
 {
-    std::ifstream in("/proc/self/mountinfo");
+    std::istringstream in(readSmallFile("/proc/self/mountinfo"));
     std::string line;
     while (std::getline(in, line)) {
         // id parent major:minor root point options [optional...] - type source super-options
@@ -84,11 +96,20 @@ CgroupMount findMount(bool version2)
     return {};
 }
 
+/// The same, learnt once: cgroup file systems are mounted before programs
+/// start and stay.
+const CgroupMount& findMount(bool version2)
+{
+    static const CgroupMount unified = lookForMount(true);
+    static const CgroupMount memory = lookForMount(false);
+    return version2 ? unified : memory;
+}
+
 /// What a cgroup allows beyond what it uses, for the cgroup at path (below
 /// the mount) and every one above it.
 std::uint64_t cgroupHeadroom(bool version2, std::string path)
 {
-    const CgroupMount mount = findMount(version2);
+    const CgroupMount& mount = findMount(version2);
     if (mount.point.empty())
         return unknown;
     if (mount.root != "/" && path.compare(0, mount.root.size(), mount.root) == 0)
@@ -98,9 +119,11 @@ std::uint64_t cgroupHeadroom(bool version2, std::string path)
     std::uint64_t least = unknown;
     for (;;) {
         const std::string folder = mount.point + (path == "/" ? "" : path);
+        // A level without a limit ("max" in v2, about 2^63 in v1) is not
+        // asked about its use: the statistics are costly to gather.
         const std::uint64_t limit = numberIn(readSmallFile(folder + limitName));
-        const std::uint64_t usage = numberIn(readSmallFile(folder + usageName));
-        if (limit != unknown && usage != unknown) {
+        const std::uint64_t usage = limit < noLimit ? numberIn(readSmallFile(folder + usageName)) : unknown;
+        if (usage != unknown) {
             // Page cache on the file lists is given back under pressure
             // before anything is killed, so it counts as free.
             const std::string stat = readSmallFile(folder + "/memory.stat");
@@ -126,7 +149,7 @@ std::uint64_t cgroupHeadroom(bool version2, std::string path)
 /// The least headroom of the memory cgroups this process is in.
 std::uint64_t cgroupsHeadroom()
 {
-    std::ifstream in("/proc/self/cgroup");
+    std::istringstream in(readSmallFile("/proc/self/cgroup"));
     std::string line;
     std::uint64_t least = unknown;
     while (std::getline(in, line)) {
@@ -174,9 +197,24 @@ std::uint64_t AvailableMemory() noexcept
     }
 }
 
-bool MemoryFor(std::uint64_t bytes) noexcept
+bool MemoryAllowance::Take(std::uint64_t bytes) noexcept
 {
-    return bytes < memoryCheckThreshold || bytes <= AvailableMemory();
+    if (!looked_) {
+        if (bytes < memoryCheckThreshold)
+            return true;
+        looked_ = true;
+        left_ = AvailableMemory();
+    }
+    if (bytes > left_)
+        return false;
+    left_ -= bytes;
+    return true;
+}
+
+void MemoryAllowance::Give(std::uint64_t bytes) noexcept
+{
+    if (looked_)
+        left_ = bytes > unknown - left_ ? unknown : left_ + bytes;
 }
 
 } // namespace zelm

@@ -17,7 +17,20 @@ std::uint64_t AvailableMemory() noexcept;
 /// the look costs more than such an allocation could save.
 inline constexpr std::uint64_t memoryCheckThreshold = std::uint64_t{8} << 20;
 
-/// Whether bytes more can be made resident; true below the threshold.
-bool MemoryFor(std::uint64_t bytes) noexcept;
+/// The memory one task may still take, learnt once: the first request of at
+/// least memoryCheckThreshold bytes looks (AvailableMemory), later ones are
+/// counted against what that look found, so a task of several steps pays
+/// for one look. Smaller requests before the look are granted unlooked.
+class MemoryAllowance {
+public:
+    /// Whether bytes more can be taken; if so they are counted as taken.
+    bool Take(std::uint64_t bytes) noexcept;
+    /// Gives back bytes taken before (a buffer replaced by a larger one).
+    void Give(std::uint64_t bytes) noexcept;
+
+private:
+    bool looked_ = false;
+    std::uint64_t left_ = 0;
+};
 
 } // namespace zelm

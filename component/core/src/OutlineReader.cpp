@@ -56,10 +56,20 @@ OutlineLines fromLittleEndianUnits(std::unique_ptr<char16_t[]> units, std::size_
     return OutlineLines::FromText(std::move(units), count, skip);
 }
 
-/// The first U+0000 in units[from, to), or npos; lineEnds grows by the CR
-/// and LF units before it. A zero unit is two zero bytes, so the byte order
-/// does not matter here, nor for CR and LF, which are counted either way
-/// round as the split's line ends could be at most.
+/// Whether a unit still in the file's byte order is one of U+000A to
+/// U+000D: every CR and LF, and the rare VT and FF, so that the count of
+/// such units bounds the split's line ends from above. One subtraction and
+/// one comparison, which the compiler does for many units at once.
+constexpr bool mayEndLine(char16_t unit) noexcept
+{
+    if constexpr (std::endian::native == std::endian::big)
+        unit = static_cast<char16_t>((unit >> 8) | (unit << 8));
+    return static_cast<char16_t>(unit - u'\n') < 4;
+}
+
+/// The first U+0000 in units[from, to), or npos; lineEnds grows by the units
+/// before it that may end a line. A zero unit is two zero bytes, so the byte
+/// order does not matter for it.
 std::size_t scanPiece(const char16_t* units, std::size_t from, std::size_t to, std::size_t& lineEnds) noexcept
 {
     constexpr std::size_t block = 64;
@@ -72,7 +82,7 @@ std::size_t scanPiece(const char16_t* units, std::size_t from, std::size_t to, s
         for (std::size_t k = 0; k < block; ++k) {
             const char16_t unit = units[i + k];
             zero |= unit == 0;
-            ends += (unit == u'\n') | (unit == u'\r') | (unit == 0x0A00) | (unit == 0x0D00);
+            ends += mayEndLine(unit);
         }
         if (zero != 0)
             break;
@@ -82,7 +92,7 @@ std::size_t scanPiece(const char16_t* units, std::size_t from, std::size_t to, s
         const char16_t unit = units[i];
         if (unit == 0)
             return i;
-        lineEnds += unit == u'\n' || unit == u'\r' || unit == 0x0A00 || unit == 0x0D00;
+        lineEnds += mayEndLine(unit);
     }
     return std::string_view::npos;
 }
@@ -157,7 +167,8 @@ OutlineLines readLines(NativeFile& file, const struct ::stat& before, const std:
     const std::size_t size = static_cast<std::size_t>(before.st_size);
     const bool sized = size != 0;
     const std::size_t whole = size + 2 + (size & 1);
-    const bool growing = !sized || !MemoryFor(whole);
+    MemoryAllowance memory;
+    const bool growing = !sized || !memory.Take(whole);
     std::size_t capacity = !growing ? whole : sized ? std::min(whole, outlineReadPiece) : std::size_t{1} << 16;
     auto buffer = std::make_unique_for_overwrite<char16_t[]>(capacity / 2);
     NativeFile::AdviseHugePages(buffer.get(), capacity);
@@ -170,8 +181,9 @@ OutlineLines readLines(NativeFile& file, const struct ::stat& before, const std:
             if (!growing || (sized && capacity == whole))
                 break; // full at the size the file had: it grew, as the last look will show
             const std::size_t bigger = sized ? std::min(whole, capacity * 2) : capacity * 2;
-            if (!MemoryFor(bigger))
+            if (!memory.Take(bigger))
                 throwReadError(fileName, SystemErrorText(ENOMEM));
+            memory.Give(capacity);
             auto grown = std::make_unique_for_overwrite<char16_t[]>(bigger / 2);
             std::memcpy(grown.get(), buffer.get(), filled);
             buffer = std::move(grown);
@@ -202,7 +214,7 @@ OutlineLines readLines(NativeFile& file, const struct ::stat& before, const std:
         || (wholeSecondTimes(after) && !secondLookAgrees(file, reinterpret_cast<const char*>(buffer.get()), filled, endSeen)))
         throwReadError(fileName, u"The file changed while it was read");
     file.Close();
-    if (!MemoryFor(static_cast<std::uint64_t>(lineEnds + 1) * splitBytesPerLine))
+    if (!memory.Take(static_cast<std::uint64_t>(lineEnds + 1) * splitBytesPerLine))
         throwReadError(fileName, SystemErrorText(ENOMEM));
 
     std::size_t count = filled / 2; // a stray last byte is dropped

@@ -355,7 +355,9 @@ Attempt saveOnce(const fs::path& fileName, const OutlineTree& tree, const Conten
     const fs::path recovery = RecoveryFile::Find(absolute, info);
     if (!recovery.empty())
         throwRecoveryRemains(fileName, recovery);
-    TemporaryFile::RemoveLeftovers(absolute.parent_path(), absolute.filename().string());
+    // Killed saves' temporaries, of the file and of its recovery copy.
+    const std::string name = absolute.filename().string();
+    TemporaryFile::RemoveLeftovers(absolute.parent_path(), {name, RecoveryFile::BesideName(name)});
     if (known && info.st_nlink == 1 && replaceByRename(absolute, fileName, existing, info, tree, beforeContent))
         return Attempt::Saved;
     writeInPlace(existing, absolute, info, tree, fileName, readable, beforeContent);

@@ -23,13 +23,6 @@ namespace {
 
 constexpr const char* besideSuffix = ".recovery";
 
-/// ".NAME.recovery", or empty when that name is too long for a folder.
-std::string besideName(const std::string& name)
-{
-    std::string beside = "." + name + besideSuffix;
-    return beside.size() <= NAME_MAX ? beside : std::string();
-}
-
 std::string identity(const struct ::stat& info)
 {
     return std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino);
@@ -136,6 +129,12 @@ void syncFolder(const fs::path& folder)
 
 } // namespace
 
+std::string RecoveryFile::BesideName(const std::string& name)
+{
+    std::string beside = "." + name + besideSuffix;
+    return beside.size() <= NAME_MAX ? beside : std::string();
+}
+
 fs::path RecoveryFile::StateFolder()
 {
     // The library's own folder, not the program's: several programs may
@@ -161,7 +160,7 @@ fs::path RecoveryFile::StateFolder()
 fs::path RecoveryFile::Find(const fs::path& file, const struct ::stat& info)
 {
     const fs::path folder = file.parent_path();
-    const std::string beside = besideName(file.filename().string());
+    const std::string beside = BesideName(file.filename().string());
     if (!beside.empty() && isRegular(folder / beside))
         return folder / beside;
     if (info.st_nlink > 1) {
@@ -192,7 +191,7 @@ RecoveryFile RecoveryFile::Make(const fs::path& file, int source, const struct :
     RecoveryFile made;
     const unsigned long long size = static_cast<unsigned long long>(info.st_size);
     const fs::path folder = file.parent_path();
-    const std::string beside = besideName(file.filename().string());
+    const std::string beside = BesideName(file.filename().string());
     if (!beside.empty()) {
         if (commitCopy(folder, folder / beside, source, size)) {
             made.path_ = folder / beside;

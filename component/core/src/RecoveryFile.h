@@ -40,6 +40,10 @@ public:
     /// no longer needed.
     void Remove() noexcept;
 
+    /// ".NAME.recovery", the name of the recovery file beside the file
+    /// named name; empty where that is too long for a folder.
+    static std::string BesideName(const std::string& name);
+
     /// The folder for recovery files that cannot lie beside their file.
     static std::filesystem::path StateFolder();
 

@@ -2,11 +2,13 @@
 
 #include "FileLock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -200,17 +202,24 @@ bool TemporaryFile::CommitAs(const fs::path& target, bool replace)
     return true;
 }
 
-void TemporaryFile::RemoveLeftovers(const fs::path& folder, const std::string& targetName) noexcept
+void TemporaryFile::RemoveLeftovers(const fs::path& folder, std::initializer_list<std::string> targetNames) noexcept
 {
     try {
-        const std::string prefix = temporaryPrefix(targetName);
+        std::vector<std::string> prefixes;
+        for (const std::string& name : targetNames) {
+            if (!name.empty())
+                prefixes.push_back(temporaryPrefix(name));
+        }
         const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), &::closedir);
         if (!listing)
             return;
         while (const dirent* entry = ::readdir(listing.get())) {
             const std::string_view name(entry->d_name);
-            if (name.size() != prefix.size() + randomLetters || name.compare(0, prefix.size(), prefix) != 0
-                || name.find_first_not_of(alphabet, prefix.size()) != std::string_view::npos)
+            const auto ours = [&](const std::string& prefix) {
+                return name.size() == prefix.size() + randomLetters && name.compare(0, prefix.size(), prefix) == 0
+                    && name.find_first_not_of(alphabet, prefix.size()) == std::string_view::npos;
+            };
+            if (std::none_of(prefixes.begin(), prefixes.end(), ours))
                 continue;
             const fs::path path = folder / std::string(name);
             // Opening for writing is what a lock needs; it also leaves alone

@@ -3,6 +3,7 @@
 #include "NativeFile.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 namespace zelm {
@@ -42,10 +43,12 @@ public:
     /// removed by the destructor.
     bool CommitAs(const std::filesystem::path& target, bool replace);
 
-    /// Removes the temporaries of earlier saves of targetName in folder that
-    /// no process holds locked any more (saves that were killed); those in
-    /// use and those this user may not open are left alone. Never fails.
-    static void RemoveLeftovers(const std::filesystem::path& folder, const std::string& targetName) noexcept;
+    /// Removes the temporaries of earlier saves of any of targetNames in
+    /// folder that no process holds locked any more (saves that were
+    /// killed); those in use and those this user may not open are left
+    /// alone. Never fails.
+    static void RemoveLeftovers(const std::filesystem::path& folder,
+                                std::initializer_list<std::string> targetNames) noexcept;
 
 private:
     TemporaryFile(std::filesystem::path folder, std::string targetName, std::filesystem::path name, NativeFile file);
