@@ -13,9 +13,10 @@ namespace zelm {
 /// before a large allocation, not for every one.
 std::uint64_t AvailableMemory() noexcept;
 
-/// Allocations smaller than this are not checked against AvailableMemory:
-/// the look costs more than such an allocation could save.
-inline constexpr std::uint64_t memoryCheckThreshold = std::uint64_t{8} << 20;
+/// Requests smaller than this are not checked against AvailableMemory: the
+/// look (about a dozen reads of /proc and /sys, 120 us on a virtual machine)
+/// would cost a read of a few MiB a tenth of its time.
+inline constexpr std::uint64_t memoryCheckThreshold = std::uint64_t{64} << 20;
 
 /// The memory one task may still take, learnt once: the first request of at
 /// least memoryCheckThreshold bytes looks (AvailableMemory), later ones are

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -67,10 +68,9 @@ constexpr bool mayEndLine(char16_t unit) noexcept
     return static_cast<char16_t>(unit - u'\n') < 4;
 }
 
-/// The first U+0000 in units[from, to), or npos; lineEnds grows by the units
-/// before it that may end a line. A zero unit is two zero bytes, so the byte
-/// order does not matter for it.
-std::size_t scanPiece(const char16_t* units, std::size_t from, std::size_t to, std::size_t& lineEnds) noexcept
+/// The first U+0000 in units[from, to), or npos. A zero unit is two zero
+/// bytes, so the byte order does not matter here.
+std::size_t findNul(const char16_t* units, std::size_t from, std::size_t to) noexcept
 {
     constexpr std::size_t block = 64;
     std::size_t i = from;
@@ -78,11 +78,36 @@ std::size_t scanPiece(const char16_t* units, std::size_t from, std::size_t to, s
     // can test many units at once.
     for (; i + block <= to; i += block) {
         unsigned zero = 0;
-        unsigned ends = 0;
+        for (std::size_t k = 0; k < block; ++k)
+            zero |= units[i + k] == 0;
+        if (zero != 0)
+            break;
+    }
+    for (; i < to; ++i) {
+        if (units[i] == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+/// findNul, and lineEnds grows by the units before the U+0000 that may end
+/// a line.
+std::size_t scanPiece(const char16_t* units, std::size_t from, std::size_t to, std::size_t& lineEnds) noexcept
+{
+    constexpr std::size_t block = 64;
+    std::size_t i = from;
+    // Whole blocks first, tested without an early exit so that the compiler
+    // can test many units at once.
+    // Sixteen-bit sums, as wide as the units: with wider ones the compiler
+    // widens every unit first, which measured twice the time of the search
+    // for U+0000 alone; these cost next to nothing beside it.
+    for (; i + block <= to; i += block) {
+        std::uint16_t zero = 0;
+        std::uint16_t ends = 0;
         for (std::size_t k = 0; k < block; ++k) {
             const char16_t unit = units[i + k];
-            zero |= unit == 0;
-            ends += mayEndLine(unit);
+            zero |= static_cast<std::uint16_t>(unit == 0);
+            ends = static_cast<std::uint16_t>(ends + mayEndLine(unit));
         }
         if (zero != 0)
             break;
@@ -163,12 +188,18 @@ OutlineLines readLines(NativeFile& file, const struct ::stat& before, const std:
     // bytes to spare show a file that grew meanwhile. Where it does not, and
     // for files that report no size (those of /proc), a buffer that doubles
     // as it fills, each time only if memory allows: a huge file whose text
-    // ends early at a U+0000 needs no more than that text.
+    // ends early at a U+0000 needs no more than that text. The line list
+    // needs at most splitBytesPerLine for every unit; only where that much
+    // is not there are the units that may end a line counted while reading,
+    // and the list checked against them.
     const std::size_t size = static_cast<std::size_t>(before.st_size);
     const bool sized = size != 0;
     const std::size_t whole = size + 2 + (size & 1);
+    const std::uint64_t mostTheSplitTakes = static_cast<std::uint64_t>(whole / 2 + 1) * splitBytesPerLine;
     MemoryAllowance memory;
-    const bool growing = !sized || !memory.Take(whole);
+    const bool roomForAll = sized && memory.Take(whole + mostTheSplitTakes);
+    const bool growing = !sized || (!roomForAll && !memory.Take(whole));
+    const bool countLineEnds = !roomForAll;
     std::size_t capacity = !growing ? whole : sized ? std::min(whole, outlineReadPiece) : std::size_t{1} << 16;
     auto buffer = std::make_unique_for_overwrite<char16_t[]>(capacity / 2);
     NativeFile::AdviseHugePages(buffer.get(), capacity);
@@ -199,7 +230,9 @@ OutlineLines readLines(NativeFile& file, const struct ::stat& before, const std:
         }
         // Only whole units are tested: a unit split between two reads is
         // tested with the second.
-        nul = scanPiece(buffer.get(), filled / 2, (filled + static_cast<std::size_t>(got)) / 2, lineEnds);
+        const std::size_t from = filled / 2;
+        const std::size_t to = (filled + static_cast<std::size_t>(got)) / 2;
+        nul = countLineEnds ? scanPiece(buffer.get(), from, to, lineEnds) : findNul(buffer.get(), from, to);
         filled += static_cast<std::size_t>(got);
         if (afterPiece)
             afterPiece(filled);
@@ -214,7 +247,7 @@ OutlineLines readLines(NativeFile& file, const struct ::stat& before, const std:
         || (wholeSecondTimes(after) && !secondLookAgrees(file, reinterpret_cast<const char*>(buffer.get()), filled, endSeen)))
         throwReadError(fileName, u"The file changed while it was read");
     file.Close();
-    if (!memory.Take(static_cast<std::uint64_t>(lineEnds + 1) * splitBytesPerLine))
+    if (countLineEnds && !memory.Take(static_cast<std::uint64_t>(lineEnds + 1) * splitBytesPerLine))
         throwReadError(fileName, SystemErrorText(ENOMEM));
 
     std::size_t count = filled / 2; // a stray last byte is dropped
