@@ -4,7 +4,8 @@
 // number ZELM_FAULT_ERRNO. Calls:
 //  close, fsync, rename, link   the call itself (after closing, for close)
 //  write                        write() once ZELM_FAULT_AFTER bytes went through
-//  write+pwrite                 the same, and every pwrite() after that
+//  write+pwrite                 the same, and every pwrite() and
+//                               copy_file_range() after that
 //  tmpfile                      open() with O_TMPFILE, as where it is missing
 // Anything else passes through unchanged.
 
@@ -135,6 +136,15 @@ ssize_t pwrite(int fd, const void* data, size_t size, off_t at)
 ssize_t pwrite64(int fd, const void* data, size_t size, off_t at)
 {
     return pwrite(fd, data, size, at);
+}
+
+ssize_t copy_file_range(int fromFd, off64_t* from, int toFd, off64_t* to, size_t size, unsigned int flags)
+{
+    if (faultIs("write+pwrite") && writesFailing && fdInside(toFd)) {
+        errno = faultErrno();
+        return -1;
+    }
+    return REAL(copy_file_range)(fromFd, from, toFd, to, size, flags);
 }
 
 static int openWith(int (*real)(const char*, int, ...), const char* path, int flags, mode_t mode)

@@ -138,17 +138,10 @@ bool reserveLength(NativeFile& file, unsigned long long oldLength, unsigned long
     // Without allocation by the file system, zeros past the old end claim
     // the space; the old bytes are not touched either way.
     static const char zeros[1 << 16] = {};
-    for (unsigned long long at = oldLength; at < newLength;) {
+    for (unsigned long long at = oldLength; at < newLength; at += sizeof zeros) {
         const std::size_t n = static_cast<std::size_t>(std::min<unsigned long long>(sizeof zeros, newLength - at));
-        const ssize_t put = ::pwrite(fd, zeros, n, static_cast<off_t>(at));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            if (put == 0)
-                errno = ENOSPC;
+        if (!file.WriteAllAt(zeros, n, at))
             return false;
-        }
-        at += static_cast<unsigned long long>(put);
     }
     return true;
 }
@@ -199,7 +192,7 @@ void writeInPlace(NativeFile& file, const fs::path& resolved, const struct ::sta
     try {
         overwrite(file, info, tree, fileName, beforeContent);
     } catch (const EFWriteError&) {
-        if (!recovery.RestoreInto(file.Descriptor())) {
+        if (!recovery.RestoreInto(file)) {
             throw EFWriteError(FormatMessage(
                 u"Cannot write file \"%s\". It is incomplete; its previous content is in \"%s\"",
                 {MessagePath(fileName), MessagePath(recovery.Path())}));

@@ -39,9 +39,10 @@ bool sameFile(const struct ::stat& a, const struct ::stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-/// Copies size bytes from the start of from to the current end of to.
-bool copyContent(int from, int to, unsigned long long size)
+/// Copies size bytes from the start of from to the start of to.
+bool copyContent(int from, NativeFile& target, unsigned long long size)
 {
+    const int to = target.Descriptor();
     off_t in = 0;
     off_t out = 0;
     bool kernelCopy = true;
@@ -72,16 +73,10 @@ bool copyContent(int from, int to, unsigned long long size)
             return false;
         if (got == 0)
             break;
-        const ssize_t put = ::pwrite(to, buffer.get(), static_cast<std::size_t>(got), out);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            if (put == 0)
-                errno = ENOSPC;
+        if (!target.WriteAllAt(buffer.get(), static_cast<std::size_t>(got), static_cast<unsigned long long>(out)))
             return false;
-        }
-        in += put;
-        out += put;
+        in += got;
+        out += got;
     }
     return true;
 }
@@ -92,7 +87,7 @@ bool commitCopy(const fs::path& folder, const fs::path& target, int source, unsi
     TemporaryFile copy = TemporaryFile::CreateFor(folder, target.filename().string(), 0600);
     if (!copy.IsOpen())
         return false;
-    if (!copyContent(source, copy.File().Descriptor(), size) || !copy.File().Sync())
+    if (!copyContent(source, copy.File(), size) || !copy.File().Sync())
         return false;
     return copy.CommitAs(target, false);
 }
@@ -226,36 +221,14 @@ RecoveryFile RecoveryFile::Make(const fs::path& file, int source, const struct :
     return made;
 }
 
-bool RecoveryFile::RestoreInto(int target) const noexcept
+bool RecoveryFile::RestoreInto(NativeFile& target) const noexcept
 {
     NativeFile copy = NativeFile::Open(path_, O_RDONLY | O_NOFOLLOW);
     struct ::stat info {};
-    if (!copy.IsOpen() || !copy.Stat(info))
+    if (!copy.IsOpen() || !copy.Stat(info) || !target.Truncate(0))
         return false;
     try {
-        if (::ftruncate(target, 0) != 0)
-            return false;
-        off_t in = 0;
-        off_t out = 0;
-        std::vector<char> buffer(std::size_t{1} << 20);
-        while (in < info.st_size) {
-            const ssize_t got = ::pread(copy.Descriptor(), buffer.data(), buffer.size(), in);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            for (ssize_t done = 0; done < got;) {
-                const ssize_t put = ::pwrite(target, buffer.data() + done, static_cast<std::size_t>(got - done), out);
-                if (put < 0 && errno == EINTR)
-                    continue;
-                if (put <= 0)
-                    return false;
-                done += put;
-                out += put;
-            }
-            in += got;
-        }
-        return ::fsync(target) == 0;
+        return copyContent(copy.Descriptor(), target, static_cast<unsigned long long>(info.st_size)) && target.Sync();
     } catch (...) {
         errno = ENOMEM;
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NativeFile.h"
+
 #include <filesystem>
 #include <string>
 
@@ -34,7 +36,7 @@ public:
 
     /// Writes the recovery file's content back over the file open as
     /// target and flushes it; false with errno set on failure.
-    bool RestoreInto(int target) const noexcept;
+    bool RestoreInto(NativeFile& target) const noexcept;
 
     /// Removes the recovery file (and its record), once the file it keeps is
     /// no longer needed.
