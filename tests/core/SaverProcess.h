@@ -93,6 +93,16 @@ public:
         process_.waitForFinished();
     }
     bool Running() const { return process_.state() == QProcess::Running; }
+    /// What went wrong with a saver that did not get to its save.
+    QString Diagnosis()
+    {
+        return QStringLiteral("state %1, exit status %2, code %3, error %4, output \"%5\", errors \"%6\"")
+            .arg(process_.state())
+            .arg(process_.exitStatus())
+            .arg(process_.exitCode())
+            .arg(process_.error())
+            .arg(QString::fromUtf8(process_.readAllStandardOutput()), QString::fromUtf8(process_.readAllStandardError()));
+    }
 
 private:
     QProcess process_;

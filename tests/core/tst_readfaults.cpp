@@ -6,6 +6,7 @@
 #include "FileFaultSupport.h"
 
 #include "OutlineFileReading.h"
+#include "ParallelLoops.h"
 #include <Zelm/OutlineCore/OutlineReader.h>
 #include <Zelm/OutlineCore/OutlineWriter.h>
 
@@ -331,6 +332,9 @@ void TestReadFaults::withinMemory()
     }
 
     const ChildRun run = RunInChild(Identity::Same, [&] {
+        // Under a tight address-space limit the parallel split's threads
+        // would find no room for their stacks: one thread does it all.
+        const zelm::parallel::WorkerLimit oneThread(1);
         if (limitParts[0] == u"address") {
             QFile statm(QStringLiteral("/proc/self/statm"));
             if (!statm.open(QIODevice::ReadOnly))

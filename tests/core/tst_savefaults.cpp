@@ -766,7 +766,7 @@ void TestSaveFaults::readDuringSave()
         QVERIFY(PrepareOld(dir.path(), Layout::TwoLinks, SaverBytes(oldLines, QStringLiteral("old"))));
         const QString fileName = dir.filePath(QStringLiteral("old.txt"));
         SaverProcess saver({QStringLiteral("save"), fileName, QString::number(newLines), QStringLiteral("new")});
-        QVERIFY(saver.WaitForSaving());
+        QVERIFY2(saver.WaitForSaving(), qPrintable(saver.Diagnosis()));
         ::usleep(static_cast<useconds_t>(round * 5000));
         zelm::OutlineLines lines;
         const QString outcome = Outcome([&] { zelm::ReadOutlineFile(Path(fileName), lines); });

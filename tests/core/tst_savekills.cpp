@@ -137,7 +137,7 @@ void TestSaveKills::killedSave()
         const Layout layout = Prepare(scratch.path(), path, oldBytes);
         SaverProcess saver({QStringLiteral("save"), layout.saved, QString::number(lines), QStringLiteral("new")},
                            setup);
-        QVERIFY(saver.WaitForSaving());
+        QVERIFY2(saver.WaitForSaving(), qPrintable(saver.Diagnosis()));
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(saver.Result(), QStringLiteral("ok"));
@@ -156,7 +156,7 @@ void TestSaveKills::killedSave()
         {
             SaverProcess saver({QStringLiteral("save"), layout.saved, QString::number(lines), QStringLiteral("new")},
                                setup);
-            QVERIFY(saver.WaitForSaving());
+            QVERIFY2(saver.WaitForSaving(), qPrintable(saver.Diagnosis()));
             ::usleep(static_cast<useconds_t>(QRandomGenerator::global()->bounded(saveMicroseconds * 6 / 5 + 1)));
             saver.Kill();
         }
