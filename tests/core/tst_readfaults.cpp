@@ -303,6 +303,8 @@ void TestReadFaults::withinMemory()
 #if defined(__SANITIZE_ADDRESS__)
     if (limitParts[0] == u"address")
         QSKIP("AddressSanitizer's shadow memory takes the address space that the limit is about");
+    if (limitParts[0] == u"cgroup" && expected != u"ok 1")
+        QSKIP("AddressSanitizer keeps freed buffers in its quarantine, where the cgroup counts them");
 #endif
     QString cgroup;
     if (limitParts[0] == u"cgroup") {
