@@ -2,10 +2,11 @@
 // replaced by a new one, a new file, a file with two hard links grown and
 // shrunk, a save through a symbolic link, a writable file in a folder that
 // takes no new file (saved by another user), and a folder without unnamed
-// temporaries. Whenever the kill lands, the file is the complete old or the
-// complete new content, or a recovery file holding the complete old content
-// remains and a load of the file refuses, naming it; a temporary a kill
-// leaves is removed by the next save of that file.
+// temporaries (replacing a file, or making a new one). Whenever the kill
+// lands, the file is the complete old or the complete new content, or a
+// recovery file holding the complete old content remains and a load of the
+// file refuses, naming it; a temporary a kill leaves is removed by the next
+// save of that file.
 //
 // CI kills each save 10 times; ZELM_KILL_TRIALS and ZELM_KILL_LINES run the
 // long trials (say 100 kills of a 2,000,000-line save).
@@ -34,7 +35,16 @@ constexpr int defaultLines = 50000; // the sanitized saver is slower; its share 
 constexpr int defaultLines = 150000;
 #endif
 
-enum class SavePath { Rename, NewFile, LinksGrowing, LinksShrinking, SymbolicLink, NoNewFile, NoUnnamedTemporary };
+enum class SavePath {
+    Rename,
+    NewFile,
+    LinksGrowing,
+    LinksShrinking,
+    SymbolicLink,
+    NoNewFile,
+    NoUnnamedTemporary,
+    NewFileNoUnnamedTemporary,
+};
 
 int FromEnvironment(const char* name, int fallback)
 {
@@ -57,6 +67,7 @@ Layout Prepare(const QString& root, SavePath path, const QByteArray& oldBytes)
     Layout layout{folder + "/outline.txt", folder + "/outline.txt", {}};
     switch (path) {
     case SavePath::NewFile:
+    case SavePath::NewFileNoUnnamedTemporary:
         break;
     case SavePath::LinksGrowing:
     case SavePath::LinksShrinking:
@@ -85,7 +96,7 @@ SaverSetup SetupFor(SavePath path)
 {
     SaverSetup setup;
     setup.asNobody = path == SavePath::NoNewFile;
-    if (path == SavePath::NoUnnamedTemporary)
+    if (path == SavePath::NoUnnamedTemporary || path == SavePath::NewFileNoUnnamedTemporary)
         setup.faults.insert(QStringLiteral("ZELM_FAULT_CALL"), QStringLiteral("tmpfile"));
     return setup;
 }
@@ -113,6 +124,7 @@ void TestSaveKills::killedSave_data()
     QTest::newRow("through a symbolic link") << SavePath::SymbolicLink;
     QTest::newRow("folder takes no new file") << SavePath::NoNewFile;
     QTest::newRow("no unnamed temporaries") << SavePath::NoUnnamedTemporary;
+    QTest::newRow("new file, no unnamed temporaries") << SavePath::NewFileNoUnnamedTemporary;
 }
 
 void TestSaveKills::killedSave()
@@ -177,7 +189,8 @@ void TestSaveKills::killedSave()
             QCOMPARE(Outcome([&] { zelm::ReadOutlineFile(Path(layout.saved), read); }),
                      "EFReadError: Cannot read file \"" + layout.saved
                          + "\". A save of it was interrupted; its previous content is in \"" + recovery + "\"");
-        } else if (!QFileInfo::exists(layout.file) && path == SavePath::NewFile) {
+        } else if (!QFileInfo::exists(layout.file)
+                   && (path == SavePath::NewFile || path == SavePath::NewFileNoUnnamedTemporary)) {
             ++nothing;
         } else if (now == oldBytes) {
             ++oldKept;

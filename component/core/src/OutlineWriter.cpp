@@ -236,8 +236,11 @@ bool saveNewFile(const fs::path& fileName, const fs::path& folder, const Outline
         throwCreateError(fileName, errno);
     writeContent(temporary.File(), tree, fileName, beforeContent);
     syncContent(temporary.File(), fileName);
-    if (temporary.CommitAs(fileName, false))
+    if (temporary.CommitAs(fileName, false)) {
+        // A killed save of this new file may have left its temporary.
+        TemporaryFile::RemoveLeftovers(folder, {fileName.filename().string()});
         return true;
+    }
     if (errno == EEXIST)
         return false;
     throwWriteError(fileName, lastError());
