@@ -15,6 +15,7 @@ packages=(
     python3
     dpkg-dev lintian appstream
     xvfb xauth
+    e2fsprogs mount
 )
 
 missing=()
