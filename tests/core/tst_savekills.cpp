@@ -106,7 +106,7 @@ SaverSetup SetupFor(SavePath path)
 class TestSaveKills : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void killedSave_data();
     void killedSave();
 
