@@ -1,0 +1,171 @@
+// Collapsing a node that holds, neighbours or is the current item: the
+// current item and the selection stay where a plain QTreeView leaves them,
+// with the same selection-model signals, whichever way the collapse comes.
+#include "PlainTree.h"
+
+#include <QSignalSpy>
+
+using namespace fixture;
+
+namespace {
+
+const char* const outline = "0:Alpha;1:Alpha One;2:Leaf a1x;2:Leaf a1y;1:Alpha Two leaf;"
+                            "0:Beta;1:Beta Deeper;2:Beta Deeper leaf;0:Gamma leaf";
+
+enum class Way { Button, Collapse, CollapseAsBase, SetExpanded, SetExpandedAsBase, NodeCollapse };
+
+/// What one view's selection model did and holds after the collapse.
+struct Record {
+    QString current;
+    QStringList selected;
+    QStringList currentChanges;   // "previous > current" per signal
+    QStringList selectionChanges; // "+selected -deselected" per signal
+
+    explicit Record(QItemSelectionModel* selection) : selection_(selection)
+    {
+        QObject::connect(selection, &QItemSelectionModel::currentChanged, &context_,
+                         [this](const QModelIndex& now, const QModelIndex& before) {
+                             currentChanges << before.data().toString() + " > " + now.data().toString();
+                         });
+        QObject::connect(selection, &QItemSelectionModel::selectionChanged, &context_,
+                         [this](const QItemSelection& added, const QItemSelection& removed) {
+                             selectionChanges << "+" + textsOf(added.indexes()).join(u',') + " -"
+                                                     + textsOf(removed.indexes()).join(u',');
+                         });
+    }
+    void take()
+    {
+        current = selection_->currentIndex().data().toString();
+        selected = textsOf(selection_->selectedIndexes());
+    }
+
+private:
+    QItemSelectionModel* selection_;
+    QObject context_;
+};
+
+/// Makes current the current item, selected with second (when given).
+void prepare(QItemSelectionModel* selection, const QModelIndex& current, const QModelIndex& second)
+{
+    selection->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+    if (second.isValid())
+        selection->select(second, QItemSelectionModel::Select);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Way)
+
+class CollapseTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void currentAndSelectionStayAsQTreeViewLeavesThem_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("second"); // also selected, multi selection; empty: single selection
+        struct Place {
+            const char* name;
+            const char* current;
+            const char* second;
+        };
+        struct Target {
+            const char* node;
+            QList<Place> places;
+        };
+        const QList<Target> targets = {
+            {"Alpha One",
+             {{"above", "Alpha", "Gamma leaf"},
+              {"on", "Alpha One", "Beta"},
+              {"inside", "Leaf a1y", "Leaf a1x"},
+              {"below", "Alpha Two leaf", "Alpha"}}},
+            {"Beta",
+             {{"above", "Alpha Two leaf", "Gamma leaf"},
+              {"on", "Beta", "Leaf a1x"},
+              {"inside", "Beta Deeper leaf", "Beta Deeper"},
+              {"below", "Gamma leaf", "Alpha"}}},
+        };
+        const QList<std::pair<Way, const char*>> ways = {
+            {Way::Button, "button"},
+            {Way::Collapse, "collapse"},
+            {Way::CollapseAsBase, "QTreeView::collapse"},
+            {Way::SetExpanded, "setExpanded"},
+            {Way::SetExpandedAsBase, "QTreeView::setExpanded"},
+            {Way::NodeCollapse, "TTreeNode::Collapse"},
+        };
+        for (const Target& target : targets)
+            for (const Place& place : target.places)
+                for (const auto& [way, wayName] : ways)
+                    for (const bool multi : {false, true})
+                        QTest::addRow("%s, %s, current %s, %s", target.node, wayName, place.name,
+                                      multi ? "multi" : "single")
+                            << target.node << way << place.current << (multi ? place.second : "");
+    }
+
+    void currentAndSelectionStayAsQTreeViewLeavesThem()
+    {
+        QFETCH(QString, node);
+        QFETCH(Way, way);
+        QFETCH(QString, current);
+        QFETCH(QString, second);
+        TreeWindow f(outline, {300, 320});
+        f.tree->SetMultiSelect(!second.isEmpty());
+        f.tree->FullExpand();
+        f.Show();
+        PlainTree plain(*f.tree);
+        QCOMPARE(plain.render(), RenderTree(*f.tree, Marks::Expanded));
+
+        prepare(f.tree->selectionModel(), f.index(current), second.isEmpty() ? QModelIndex() : f.index(second));
+        prepare(plain.view.selectionModel(), plain.find(current), second.isEmpty() ? QModelIndex() : plain.find(second));
+        Record ours(f.tree->selectionModel());
+        Record theirs(plain.view.selectionModel());
+
+        const QModelIndex index = f.index(node);
+        const QModelIndex plainIndex = plain.find(node);
+        switch (way) {
+        case Way::Button: {
+            const QRect plainItem = plain.view.visualRect(plainIndex);
+            QTest::mouseClick(plain.view.viewport(), Qt::LeftButton, {},
+                              QPoint(plainItem.left() - plain.view.indentation() / 2, plainItem.center().y()));
+            QTest::mouseClick(f.tree->viewport(), Qt::LeftButton, {}, f.tree->ButtonRect(index).center());
+            break;
+        }
+        case Way::Collapse:
+            plain.view.collapse(plainIndex);
+            f.tree->collapse(index);
+            break;
+        case Way::CollapseAsBase:
+            plain.view.collapse(plainIndex);
+            static_cast<QTreeView*>(f.tree)->collapse(index);
+            break;
+        case Way::SetExpanded:
+            plain.view.setExpanded(plainIndex, false);
+            f.tree->setExpanded(index, false);
+            break;
+        case Way::SetExpandedAsBase:
+            plain.view.setExpanded(plainIndex, false);
+            static_cast<QTreeView*>(f.tree)->setExpanded(index, false);
+            break;
+        case Way::NodeCollapse:
+            plain.view.collapse(plainIndex);
+            f.node(node).Collapse();
+            break;
+        }
+        QVERIFY(!plain.view.isExpanded(plainIndex));
+        QVERIFY(!f.node(node).Expanded());
+        QCOMPARE(rows(*f.tree), plain.rows());
+
+        ours.take();
+        theirs.take();
+        QCOMPARE(ours.current, theirs.current);
+        QCOMPARE(ours.selected, theirs.selected);
+        QCOMPARE(ours.currentChanges, theirs.currentChanges);
+        QCOMPARE(ours.selectionChanges, theirs.selectionChanges);
+        QCOMPARE(f.tree->Selected().IsValid(), !theirs.selected.isEmpty());
+    }
+};
+
+QTEST_MAIN(CollapseTest)
+#include "tst_qtreeview_collapse.moc"
