@@ -109,15 +109,16 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(canvas.Font.Color.Resolve(palette, group));
     painter->drawText(label.adjusted(margin, 0, -margin, 0),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
-    if (state.testFlag(cdsFocused)) {
-        // The style's frame, shown as the platform shows it: once the keyboard
-        // is in use (a key moved the current node, or the focus came by Tab).
-        QStyleOptionFocusRect focus;
-        focus.initFrom(tree_);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(tree_);
+    if (d->keyboardInUse)
+        focus.state |= QStyle::State_KeyboardFocusChange;
+    // The style's frame, shown as the platform shows it: only once the
+    // keyboard is in use (a key moved the current node, or the focus came by
+    // Tab), also in the styles that would draw it at any time.
+    if (state.testFlag(cdsFocused) && focus.state.testFlag(QStyle::State_KeyboardFocusChange)) {
         focus.rect = label;
         focus.state |= QStyle::State_HasFocus;
-        focus.state.setFlag(QStyle::State_KeyboardFocusChange,
-                            d->keyboardInUse || focus.state.testFlag(QStyle::State_KeyboardFocusChange));
         focus.backgroundColor = background;
         tree_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, tree_);
     }
