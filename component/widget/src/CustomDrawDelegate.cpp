@@ -9,6 +9,21 @@
 
 namespace zelm {
 
+namespace {
+
+/// The colour the canvas's brush paints an item's background in. clWindow is
+/// the window's own background, which on an alternate row is the row's
+/// alternate colour, as a QTreeView leaves it.
+QColor backgroundOf(const TCanvas& canvas, const QStyleOptionViewItem& option, const QPalette& palette,
+                    QPalette::ColorGroup group)
+{
+    if (canvas.Brush.Color == clWindow && option.features.testFlag(QStyleOptionViewItem::Alternate))
+        return palette.color(group, QPalette::AlternateBase);
+    return canvas.Brush.Color.Resolve(palette, group);
+}
+
+} // namespace
+
 CustomDrawDelegate::CustomDrawDelegate(TZelmSearchTreeview* tree) : QStyledItemDelegate(tree), tree_(tree) {}
 
 void CustomDrawDelegate::ForgetPaintedFonts()
@@ -94,7 +109,7 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     logical.rect = d->onScreen(option.rect);
     const QRect label = d->onScreen(LabelRect(logical, text, font, tree_));
     const int margin = (label.width() - QFontMetrics(font).horizontalAdvance(text)) / 2;
-    const QColor background = canvas.Brush.Color.Resolve(palette, group);
+    const QColor background = backgroundOf(canvas, option, palette, group);
 
     painter->save();
     if (tree_->RowSelect()) {
@@ -138,7 +153,7 @@ void CustomDrawDelegate::paintWith(QAbstractItemDelegate* other, QPainter* paint
                                                            : QPalette::Inactive;
     QStyleOptionViewItem styled = option;
     styled.font = WithFontStyles(tree_->font(), canvas.Font.Style);
-    const QColor background = canvas.Brush.Color.Resolve(tree_->palette(), group);
+    const QColor background = backgroundOf(canvas, option, tree_->palette(), group);
     const QColor text = canvas.Font.Color.Resolve(tree_->palette(), group);
     for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Highlight})
         styled.palette.setColor(group, role, background);
