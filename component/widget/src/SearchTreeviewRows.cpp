@@ -442,6 +442,8 @@ void TZelmSearchTreeview::rowsAboutToBeRemoved(const QModelIndex& parent, int st
 
 int TZelmSearchTreeview::LabelOffset(const QModelIndex& index) const
 {
+    if (!d->ours(index))
+        return 0; // another model's internal id names no node here
     return (d->model->LevelOf(index) + (rootIsDecorated() ? 1 : 0)) * indentation();
 }
 
