@@ -165,6 +165,51 @@ private Q_SLOTS:
         QCOMPARE(ours.selectionChanges, theirs.selectionChanges);
         QCOMPARE(f.tree->Selected().IsValid(), !theirs.selected.isEmpty());
     }
+
+    void aLargeTreeCollapsesAPaintedNodeThroughQTreeViewToo_data()
+    {
+        QTest::addColumn<bool>("bySetExpanded");
+        QTest::newRow("collapse") << false;
+        QTest::newRow("setExpanded") << true;
+    }
+
+    void aLargeTreeCollapsesAPaintedNodeThroughQTreeViewToo()
+    {
+        // More nodes than QTreeView's record of expanded nodes is kept whole for.
+        QFETCH(bool, bySetExpanded);
+        QStringList lines;
+        for (int group = 0; group < 400; ++group) {
+            lines << QString("0:Group %1").arg(group);
+            for (int item = 0; item < 7; ++item)
+                lines << QString("1:Item %1.%2").arg(group).arg(item);
+        }
+        TreeWindow f(lines.join(u';'), {300, 320});
+        f.tree->FullExpand();
+        f.Show();
+        QVERIFY(f.tree->Items().Count() > int(BaseExpansionSync::SmallTree));
+        PlainTree plain(*f.tree);
+        f.tree->setCurrentIndex(f.index("Item 1.3"));
+        plain.view.setCurrentIndex(plain.find("Item 1.3"));
+        f.tree->viewport()->grab(); // "Group 1" painted
+        Record ours(f.tree->selectionModel());
+        Record theirs(plain.view.selectionModel());
+        auto* base = static_cast<QTreeView*>(f.tree);
+        if (bySetExpanded) {
+            base->setExpanded(f.index("Group 1"), false);
+            plain.view.setExpanded(plain.find("Group 1"), false);
+        } else {
+            base->collapse(f.index("Group 1"));
+            plain.view.collapse(plain.find("Group 1"));
+        }
+        QVERIFY(!f.node("Group 1").Expanded());
+        QCOMPARE(rows(*f.tree), plain.rows());
+        ours.take();
+        theirs.take();
+        QCOMPARE(ours.current, theirs.current);
+        QCOMPARE(ours.selected, theirs.selected);
+        QCOMPARE(ours.currentChanges, theirs.currentChanges);
+        QCOMPARE(ours.selectionChanges, theirs.selectionChanges);
+    }
 };
 
 QTEST_MAIN(CollapseTest)

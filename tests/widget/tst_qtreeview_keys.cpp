@@ -119,17 +119,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("height");
         QTest::addColumn<QString>("font"); // point size; empty: the default
-        QTest::newRow("300 px") << 300 << "";
-        QTest::newRow("307 px") << 307 << "";
-        QTest::newRow("211 px, 13 pt") << 211 << "13";
-        QTest::newRow("one row and a bit") << 48 << "";
+        QTest::addColumn<bool>("perPixel"); // scrolling per pixel, not per item
+        QTest::newRow("300 px") << 300 << "" << false;
+        QTest::newRow("307 px") << 307 << "" << false;
+        QTest::newRow("211 px, 13 pt") << 211 << "13" << false;
+        QTest::newRow("one row and a bit") << 48 << "" << false;
+        QTest::newRow("307 px, per pixel") << 307 << "" << true;
     }
 
     void pagingLandsWhereQTreeViewLands()
     {
         QFETCH(int, height);
         QFETCH(QString, font);
+        QFETCH(bool, perPixel);
         LoadedTree f(longOutline());
+        if (perPixel)
+            f.tree.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         if (!font.isEmpty()) {
             QFont bigger = f.tree.font();
             bigger.setPointSize(font.toInt());
@@ -160,7 +165,17 @@ private Q_SLOTS:
                                     .arg(i)
                                     .arg(f.tree.currentIndex().data().toString(),
                                          plain.view.currentIndex().data().toString())));
-            QCOMPARE(f.tree.verticalScrollBar()->value(), plain.view.verticalScrollBar()->value());
+            // Per pixel, QTreeView scrolls a row it brings in from below one
+            // pixel short of its bottom line; this view shows it whole.
+            if (perPixel)
+                continue;
+            QVERIFY2(f.tree.verticalScrollBar()->value() == plain.view.verticalScrollBar()->value(),
+                     qPrintable(QString("after key %1: scrolled to %2, QTreeView to %3 (of %4, %5)")
+                                    .arg(i)
+                                    .arg(f.tree.verticalScrollBar()->value())
+                                    .arg(plain.view.verticalScrollBar()->value())
+                                    .arg(f.tree.verticalScrollBar()->maximum())
+                                    .arg(plain.view.verticalScrollBar()->maximum())));
         }
     }
 };
