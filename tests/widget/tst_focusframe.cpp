@@ -69,17 +69,11 @@ private Q_SLOTS:
             // As the program paints: a selected leaf yellow on red, anything
             // else, a selected parent too, in the window's colours.
             f.tree->SetOnCustomDrawItem([](TZelmSearchTreeview* sender, const TTreeNode& node, TCustomDrawState state,
-                                           bool& defaultDraw) {
-                defaultDraw = true;
-                TCanvas* canvas = sender->Canvas();
-                if (state.testFlag(cdsSelected) && !node.HasChildren()) {
-                    canvas->Brush.Color = clYellow;
-                    canvas->Font.Color = clRed;
-                    canvas->Font.Style = fsBold;
-                } else {
-                    canvas->Brush.Color = clWindow;
-                    canvas->Font.Color = clWindowText;
-                }
+                                           bool&) {
+                const bool selectedLeaf = state.testFlag(cdsSelected) && !node.HasChildren();
+                sender->Canvas()->Brush.Color = selectedLeaf ? clYellow : clWindow;
+                sender->Canvas()->Font.Color = selectedLeaf ? clRed : clWindowText;
+                sender->Canvas()->Font.Style = selectedLeaf ? TFontStyles(fsBold) : TFontStyles();
             });
         }
         f.Show();

@@ -38,6 +38,16 @@ struct Record {
         current = selection_->currentIndex().data().toString();
         selected = textsOf(selection_->selectedIndexes());
     }
+    /// Compares what two views did, after each took its record.
+    static void compare(Record& ours, Record& theirs)
+    {
+        ours.take();
+        theirs.take();
+        QCOMPARE(ours.current, theirs.current);
+        QCOMPARE(ours.selected, theirs.selected);
+        QCOMPARE(ours.currentChanges, theirs.currentChanges);
+        QCOMPARE(ours.selectionChanges, theirs.selectionChanges);
+    }
 
 private:
     QItemSelectionModel* selection_;
@@ -157,12 +167,7 @@ private Q_SLOTS:
         QVERIFY(!f.node(node).Expanded());
         QCOMPARE(rows(*f.tree), plain.rows());
 
-        ours.take();
-        theirs.take();
-        QCOMPARE(ours.current, theirs.current);
-        QCOMPARE(ours.selected, theirs.selected);
-        QCOMPARE(ours.currentChanges, theirs.currentChanges);
-        QCOMPARE(ours.selectionChanges, theirs.selectionChanges);
+        Record::compare(ours, theirs);
         QCOMPARE(f.tree->Selected().IsValid(), !theirs.selected.isEmpty());
     }
 
@@ -203,12 +208,7 @@ private Q_SLOTS:
         }
         QVERIFY(!f.node("Group 1").Expanded());
         QCOMPARE(rows(*f.tree), plain.rows());
-        ours.take();
-        theirs.take();
-        QCOMPARE(ours.current, theirs.current);
-        QCOMPARE(ours.selected, theirs.selected);
-        QCOMPARE(ours.currentChanges, theirs.currentChanges);
-        QCOMPARE(ours.selectionChanges, theirs.selectionChanges);
+        Record::compare(ours, theirs);
     }
 };
 
