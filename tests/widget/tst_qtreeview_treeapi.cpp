@@ -106,7 +106,7 @@ private Q_SLOTS:
                 for (const int depth : {-1, 0, 1, 2})
                     if (asBase || depth >= 0)
                         QTest::addRow("%s: expandToDepth(%d), %s", how, depth, startName)
-                        << Call::ExpandToDepth << depth << "" << asBase << start;
+                            << Call::ExpandToDepth << depth << "" << asBase << start;
                 for (const int depth : {-1, 0, 1})
                     for (const char* node : {"Alpha", "Alpha One"})
                         QTest::addRow("%s: expandRecursively(%s, %d), %s", how, node, depth, startName)
