@@ -3,6 +3,7 @@
 // with the same selection-model signals, whichever way the collapse comes.
 #include "PlainTree.h"
 
+#include <QKeySequence>
 #include <QSignalSpy>
 
 using namespace fixture;
@@ -169,6 +170,36 @@ private Q_SLOTS:
 
         Record::compare(ours, theirs);
         QCOMPARE(f.tree->Selected().IsValid(), !theirs.selected.isEmpty());
+    }
+
+    void keysAfterTheCurrentItemWasHiddenMoveAsInQTreeView_data()
+    {
+        QTest::addColumn<int>("key");
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home,
+                                  Qt::Key_Left, Qt::Key_Right, Qt::Key_Plus, Qt::Key_Asterisk})
+            QTest::addRow("%s", qPrintable(QKeySequence(key).toString())) << int(key);
+    }
+
+    void keysAfterTheCurrentItemWasHiddenMoveAsInQTreeView()
+    {
+        QFETCH(int, key);
+        TreeWindow f(outline, {300, 320});
+        f.tree->FullExpand();
+        f.Show();
+        PlainTree plain(*f.tree);
+        f.tree->setCurrentIndex(f.index("Leaf a1y"));
+        plain.view.setCurrentIndex(plain.find("Leaf a1y"));
+        f.tree->collapse(f.index("Alpha One"));
+        plain.view.collapse(plain.find("Alpha One"));
+        Record ours(f.tree->selectionModel());
+        Record theirs(plain.view.selectionModel());
+        QTest::keyClick(&plain.view, Qt::Key(key));
+        QTest::keyClick(f.tree, Qt::Key(key));
+        Record::compare(ours, theirs);
+        // QTreeView takes Left on a hidden item for a Left on the first row
+        // and collapses that; the widget leaves the tree as it is.
+        if (key != Qt::Key_Left)
+            QCOMPARE(RenderTree(*f.tree, Marks::Expanded), plain.render());
     }
 
     void aLargeTreeCollapsesAPaintedNodeThroughQTreeViewToo_data()

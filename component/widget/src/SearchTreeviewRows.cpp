@@ -271,9 +271,13 @@ QModelIndex TZelmSearchTreeview::moveCursor(CursorAction cursorAction, Qt::Keybo
     if (rows == 0)
         return {};
     const QModelIndex current = currentIndex();
-    const std::int64_t row = d->rowOf(current);
-    if (row < 0)
+    if (!d->ours(current))
         return d->indexOnRow(0);
+    const std::int64_t shownRow = d->rowOf(current);
+    if (shownRow < 0 && (cursorAction == MoveLeft || cursorAction == MoveRight))
+        return current; // a node a collapse hid has no level to move along
+    // A node a collapse hid moves as from the first row, as in QTreeView.
+    const std::int64_t row = std::max<std::int64_t>(0, shownRow);
     // Right to left, Left goes towards the children, as QTreeView has it.
     if (isRightToLeft() && (cursorAction == MoveLeft || cursorAction == MoveRight))
         cursorAction = cursorAction == MoveLeft ? MoveRight : MoveLeft;
