@@ -1,6 +1,6 @@
 // RowSelect in the Fusion and Windows styles: the selected row is filled
 // across, indentation included, and its expand button and branch lines are
-// drawn over the fill.
+// drawn over the fill, right to left too.
 #include "PlainTree.h"
 
 #include <QStyleFactory>
@@ -22,9 +22,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("style");
         QTest::addColumn<QString>("item");
         QTest::addColumn<bool>("lines"); // the style draws branch lines
-        for (const char* style : {"Fusion", "Windows"})
-            for (const char* item : {"Alpha", "Alpha One", "Leaf a1x", "Alpha Two leaf"})
-                QTest::addRow("%s, %s", style, item) << style << item << (QString(style) == "Windows");
+        QTest::addColumn<bool>("rightToLeft");
+        for (const bool rightToLeft : {false, true})
+            for (const char* style : {"Fusion", "Windows"})
+                for (const char* item : {"Alpha", "Alpha One", "Leaf a1x", "Alpha Two leaf"})
+                    QTest::addRow("%s, %s%s", style, item, rightToLeft ? ", right to left" : "")
+                        << style << item << (QString(style) == "Windows") << rightToLeft;
     }
 
     void theFillLeavesButtonsAndLinesShowing()
@@ -32,12 +35,14 @@ private Q_SLOTS:
         QFETCH(QString, style);
         QFETCH(QString, item);
         QFETCH(bool, lines);
+        QFETCH(bool, rightToLeft);
         std::unique_ptr<QStyle> theStyle(QStyleFactory::create(style));
         QVERIFY(theStyle);
         TreeWindow f(outline, {300, 300});
         f.tree->setStyle(theStyle.get());
         f.tree->FullExpand();
         f.tree->SetRowSelect(true);
+        f.tree->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         f.Show();
         f.tree->setFocus();
         QVERIFY(f.tree->hasFocus());
@@ -48,17 +53,21 @@ private Q_SLOTS:
         const QModelIndex index = f.index(item);
         const QRect cell = f.tree->visualRect(index);
         const int y = cell.center().y();
-        // Across the whole row: right of the label and at the row's start.
-        QCOMPARE(image.pixel(image.width() - 3, y) & 0xFFFFFF, fill);
-        QCOMPARE(image.pixel(1, y) & 0xFFFFFF, fill);
-        QVERIFY(f.tree->LabelRect(index).right() < image.width() - 3);
+        // Across the whole row: past the label's end and at the row's start.
+        const int start = rightToLeft ? image.width() - 2 : 1;
+        const int end = rightToLeft ? 2 : image.width() - 3;
+        QCOMPARE(image.pixel(end, y) & 0xFFFFFF, fill);
+        QCOMPARE(image.pixel(start, y) & 0xFFFFFF, fill);
+        QVERIFY(!f.tree->LabelRect(index).adjusted(-1, 0, 1, 0).contains(end, y));
         // The button, where there is one, and the lines show through.
         const QRect button = f.tree->ButtonRect(index);
         if (f.node(item).HasChildren()) {
             QVERIFY(!button.isEmpty());
             QVERIFY2(countUnlike(image, button, fill) > 4, "no expand button over the fill");
         }
-        const QRect indentation(0, cell.top(), cell.left(), cell.height());
+        const QRect indentation = rightToLeft
+                                      ? QRect(cell.right() + 1, cell.top(), image.width() - cell.right() - 1, cell.height())
+                                      : QRect(0, cell.top(), cell.left(), cell.height());
         const int unlike = countUnlike(image, indentation, fill)
                            - (button.isEmpty() ? 0 : countUnlike(image, button, fill));
         if (lines && f.node(item).Level() > 0)
@@ -67,7 +76,7 @@ private Q_SLOTS:
             QCOMPARE(unlike, 0);
         // Rows not selected keep the window's colour.
         const QModelIndex other = f.index(item == "Beta leaf" ? "Beta" : "Beta leaf");
-        QCOMPARE(image.pixel(image.width() - 3, f.tree->visualRect(other).center().y()) & 0xFFFFFF,
+        QCOMPARE(image.pixel(end, f.tree->visualRect(other).center().y()) & 0xFFFFFF,
                  f.tree->palette().color(QPalette::Base).rgb() & 0xFFFFFF);
     }
 };
