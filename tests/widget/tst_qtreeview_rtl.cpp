@@ -178,6 +178,15 @@ private Q_SLOTS:
         QCOMPARE(differ, 0);
         // Right to left, the content moved right: more of the label's end shows.
         QCOMPARE(f.tree->LabelRect(f.index(label)), labelBefore.translated(40, 0));
+        // Presses follow: the short label's ink is where its hit test is.
+        const QModelIndex shortLabel = f.index("Short");
+        const QRect shortRect = f.tree->LabelRect(shortLabel);
+        const auto [first, last] = inkRange(repainted, f.tree->visualRect(shortLabel),
+                                            f.tree->palette().color(QPalette::Base).rgb());
+        QVERIFY(first <= last);
+        QVERIFY2(shortRect.left() <= first && last <= shortRect.right(),
+                 qPrintable(QString("ink %1..%2 outside %3..%4").arg(first).arg(last).arg(shortRect.left()).arg(shortRect.right())));
+        QVERIFY(f.tree->HitTest(QPoint((first + last) / 2, shortRect.center().y())).OnLabel);
     }
 };
 
