@@ -275,7 +275,7 @@ QModelIndex TZelmSearchTreeview::moveCursor(CursorAction cursorAction, Qt::Keybo
         return d->indexOnRow(0);
     const std::int64_t shownRow = d->rowOf(current);
     if (shownRow < 0 && (cursorAction == MoveLeft || cursorAction == MoveRight))
-        return current; // a node a collapse hid has no level to move along
+        return current; // Left and Right act on a row: a node a collapse hid has none
     // A node a collapse hid moves as from the first row, as in QTreeView.
     const std::int64_t row = std::max<std::int64_t>(0, shownRow);
     // Right to left, Left goes towards the children, as QTreeView has it.
