@@ -32,16 +32,13 @@ int main(int argc, char* argv[])
     // The desktop entry's ID: docks and Wayland compositors match the
     // window to its entry and icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUORVEL_APP_ID));
-    // --help and --version are answered before the application object
-    // exists, as that needs a display.
-    if (const CommandLine early = ParseCommandLine(ArgumentsOf(argc, argv)); early.answered && !early.failed)
-        return Answer(early);
-
-    Application application(argc, argv);
-    // What is left once Qt has taken its own options.
-    const CommandLine command = ParseCommandLine(QCoreApplication::arguments());
+    // --help, --version and a command line in error are answered before the
+    // application object exists, as that needs a window system.
+    const CommandLine command = ParseCommandLine(WithoutQtOptions(ArgumentsOf(argc, argv)));
     if (command.answered)
         return Answer(command);
+
+    Application application(argc, argv);
 
     // Construction loads the first sample; an error there has already been
     // shown when the window opens. A file named on the command line comes
