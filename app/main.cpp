@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "CommandLine.h"
 #include "QuorvelMain.h"
+#include "Translations.h"
 
 #include <cstdio>
 
@@ -28,6 +29,8 @@ QStringList ArgumentsOf(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
+    // The settings (window geometry, recent files) in quorvel/quorvel.conf.
+    QCoreApplication::setOrganizationName(QStringLiteral("quorvel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
     // The desktop entry's ID: docks and Wayland compositors match the
     // window to its entry and icon by it.
@@ -39,12 +42,14 @@ int main(int argc, char* argv[])
         return Answer(command);
 
     Application application(argc, argv);
+    InstallTranslations(application);
 
     // Construction loads the first sample; an error there has already been
     // shown when the window opens. A file named on the command line comes
     // next, loaded as "Load from file" loads it, its error shown the same
     // way, and the window opens all the same.
     TFormSearchTreeview window;
+    window.RestoreWindowGeometry();
     if (!command.file.isEmpty())
         Application::Dispatch([&] { window.OpenFile(command.file); });
     window.show();

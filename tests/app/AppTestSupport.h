@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -41,6 +42,10 @@
     {                                                                                                                 \
         /* Qt's file dialog keeps its history; not in the user's settings. */                                        \
         QStandardPaths::setTestModeEnabled(true);                                                                     \
+        /* The window's settings in a folder of this run's own. */                                                   \
+        QCoreApplication::setOrganizationName(QStringLiteral("quorvel"));                                             \
+        const QTemporaryDir settingsFolder;                                                                           \
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());                    \
         Application application(argc, argv);                                                                         \
         application.setAttribute(Qt::AA_Use96Dpi, true);                                                              \
         TestObject test;                                                                                              \
