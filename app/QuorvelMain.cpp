@@ -251,15 +251,16 @@ void TFormSearchTreeview::ShowRecentFiles(const QPoint& at)
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("RecentFilesMenu"));
     const QStringList files = TRecentFiles::Files();
-    for (const QString& file : files) {
-        QAction* action = menu.addAction(QDir::toNativeSeparators(file));
-        action->setData(file);
-    }
+    // Whichever way an item is triggered (a click, a key, a screen reader),
+    // its file is the one chosen.
+    QString chosen;
+    for (const QString& file : files)
+        connect(menu.addAction(QDir::toNativeSeparators(file)), &QAction::triggered, &menu, [&chosen, file] { chosen = file; });
     if (files.isEmpty())
         menu.addAction(tr("No files loaded yet"))->setEnabled(false);
-    const QAction* chosen = menu.exec(btnLoad->mapToGlobal(at));
-    if (chosen && chosen->data().isValid())
-        RecentFileClick(chosen->data().toString());
+    menu.exec(btnLoad->mapToGlobal(at));
+    if (!chosen.isEmpty())
+        RecentFileClick(chosen);
 }
 
 void TFormSearchTreeview::FileChangedOnDisk(const QString& FileName)
