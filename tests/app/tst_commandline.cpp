@@ -199,10 +199,7 @@ private slots:
     void programLoadsTheNamedFileAfterTheSample()
     {
         const QString own = WriteLines(dir_.filePath(QStringLiteral("argument.txt")), {"Argument"}, Mark::ByteOrder);
-        // Each file is opened twice: its start tells UTF-16 from UTF-8
-        // text, then it loads.
-        const QStringList expected{QStringLiteral("0/TVToolPalette.txt"), QStringLiteral("0/TVToolPalette.txt"),
-                                   QStringLiteral("1/argument.txt"), QStringLiteral("1/argument.txt")};
+        const QStringList expected{QStringLiteral("0/TVToolPalette.txt"), QStringLiteral("1/argument.txt")};
         const ProgramRun run = runAndWatchReads(program, {own}, {QStringLiteral(QUORVEL_SAMPLE_DIR), dir_.path()},
                                                 expected);
         QVERIFY2(run.running, run.output.constData());
