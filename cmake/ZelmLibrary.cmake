@@ -5,8 +5,24 @@
 # under include/<HEADER_DIR> (everything else in the target's folder stays
 # private), an export header <HEADER_DIR>/<name>Export.h with <BASE>_EXPORT,
 # symbols hidden unless exported, shared or static by BUILD_SHARED_LIBS, and
-# installed into the ZelmSearchTreeviewTargets export set.
+# installed into the ZelmSearchTreeviewTargets export set: a shared library
+# as Runtime<name> (its SONAME link with it) and its development link with
+# the headers as Development; a static library as Development.
+#
+# A shared library exports its API (<BASE>_EXPORT) and, with
+# ZELM_TEST_EXPORTS, also what this project's tests call of its insides
+# (<BASE>_TEST_EXPORT, empty otherwise). Packages are built without it.
 include(GenerateExportHeader)
+
+option(ZELM_TEST_EXPORTS "Export the libraries' internals that this project's tests use"
+    ${QUORVEL_BUILD_TESTS})
+
+# A library installed into a folder the system's linker searches itself
+# needs no run path, and Debian's tools refuse one there.
+set(ZELM_SYSTEM_LIBDIR OFF)
+if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+    set(ZELM_SYSTEM_LIBDIR ON)
+endif()
 
 function(zelm_add_library target)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "" "EXPORT_NAME;HEADER_DIR;EXPORT_MACRO_BASE"
@@ -16,9 +32,21 @@ function(zelm_add_library target)
 
     set(generated ${CMAKE_CURRENT_BINARY_DIR}/include)
     set(export_header ${generated}/${ARG_HEADER_DIR}/${ARG_EXPORT_NAME}Export.h)
+    set(test_export_content "
+/* The library's internals that this project's tests call: exported only by
+   a build with ZELM_TEST_EXPORTS, never by an installed one. */
+#ifndef ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORT
+#  ifdef ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORTS
+#    define ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORT ${ARG_EXPORT_MACRO_BASE}_EXPORT
+#  else
+#    define ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORT
+#  endif
+#endif
+")
     generate_export_header(${target}
         BASE_NAME ${ARG_EXPORT_MACRO_BASE}
-        EXPORT_FILE_NAME ${export_header})
+        EXPORT_FILE_NAME ${export_header}
+        CUSTOM_CONTENT_FROM_VARIABLE test_export_content)
     if(NOT BUILD_SHARED_LIBS)
         target_compile_definitions(${target} PUBLIC ${ARG_EXPORT_MACRO_BASE}_STATIC_DEFINE)
     endif()
@@ -40,7 +68,7 @@ function(zelm_add_library target)
         # A static build still links into shared objects: the Designer plugin,
         # a user's own plugins.
         POSITION_INDEPENDENT_CODE ON)
-    if(NOT APPLE AND NOT WIN32)
+    if(NOT APPLE AND NOT WIN32 AND NOT ZELM_SYSTEM_LIBDIR)
         # An installed shared widget library finds the core beside it, under
         # whatever prefix it was installed to.
         set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
@@ -50,11 +78,15 @@ function(zelm_add_library target)
     add_library(${target}_private INTERFACE)
     target_include_directories(${target}_private INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(${target}_private INTERFACE ${target})
+    if(ZELM_TEST_EXPORTS)
+        target_compile_definitions(${target} PRIVATE ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORTS)
+        target_compile_definitions(${target}_private INTERFACE ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORTS)
+    endif()
 
     if(ZELM_INSTALL)
         install(TARGETS ${target} EXPORT ZelmSearchTreeviewTargets
-            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
-            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
+            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime${ARG_EXPORT_NAME}
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime${ARG_EXPORT_NAME}
                 NAMELINK_COMPONENT Development
             ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
             INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
