@@ -82,6 +82,18 @@ private slots:
         QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), ours.convertToFormat(QImage::Format_ARGB32));
     }
 
+    void windowIconAtEverySize()
+    {
+        // The designed picture at 32 x 32 (above), and the rendered sizes
+        // for panels, docks and task switchers.
+        TFormSearchTreeview window;
+        const QList<QSize> sizes = window.windowIcon().availableSizes();
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+            QCOMPARE(window.windowIcon().pixmap(QSize(size, size)).size(), QSize(size, size));
+        }
+    }
+
     void controls_data()
     {
         QTest::addColumn<QString>("name");
