@@ -12,6 +12,16 @@ namespace {
 
 const QString program = QStringLiteral(QUORVEL_PROGRAM);
 
+/// The environment without any window system: a program that tried to
+/// open a window would abort.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
 /// The file the save dialog offers now: the window's current file.
 QString currentFile(TFormSearchTreeview& window)
 {
@@ -148,12 +158,8 @@ private slots:
     {
         QFETCH(QString, option);
         QFETCH(QString, answerStart);
-        // With no display at all, opening a window would fail.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            environment.remove(QString::fromLatin1(name));
         QProcess process;
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(withoutDisplay());
         process.start(program, {option});
         QVERIFY(process.waitForFinished(-1));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -180,12 +186,8 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, errorStart);
-        // No window system: a program that tried to open one would abort.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            environment.remove(QString::fromLatin1(name));
         QProcess process;
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(withoutDisplay());
         process.start(program, arguments);
         QVERIFY(process.waitForFinished(-1));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);

@@ -14,27 +14,6 @@ using namespace apptest;
 
 namespace {
 
-/// A step: the modal widget is a message box; record it, then press button.
-ModalDriver::Step answerBox(QMessageBox::StandardButton button, BoxSeen* seen)
-{
-    return [button, seen](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            modal->close();
-            return;
-        }
-        seen->seen = true;
-        seen->title = box->windowTitle();
-        seen->text = box->text();
-        seen->icon = box->icon();
-        seen->buttons = box->standardButtons();
-        if (QAbstractButton* pressed = box->button(button))
-            pressed->click();
-        else
-            box->reject();
-    };
-}
-
 /// What the plain control makes of a file: the ordinary load.
 QString AsOutline(const QString& path)
 {
