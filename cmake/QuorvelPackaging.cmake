@@ -164,7 +164,8 @@ if(QUORVEL_SHARED_PACKAGES)
         set(CPACK_DEBIAN_${component}_PACKAGE_CONTROL_EXTRA ${triggers})
     endforeach()
     # The shlibs files: programs built against a library depend on this
-    # version of its package.
+    # version of its package. (CPack asks it of every package: it warns that
+    # the Designer plugin, which has no SONAME, gets none.)
     set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
     set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
     set(CPACK_DEBIAN_WIDGET_PACKAGE_DEPENDS
