@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QUrl>
 
@@ -265,8 +266,11 @@ void TFormSearchTreeview::ShowRecentFiles(const QPoint& at)
 
 void TFormSearchTreeview::FileChangedOnDisk(const QString& FileName)
 {
-    if (FileName != fileWatch_->File())
+    // One notice at a time: a change while the question is open is what
+    // its answer already covers.
+    if (FileName != fileWatch_->File() || noticeOpen_)
         return;
+    const QScopedValueRollback open(noticeOpen_, true);
     if (Ask(tr("\"%1\" has changed on disk.\nLoad it again? What the tree shows now is replaced.")
                 .arg(QDir::toNativeSeparators(FileName)),
             true))

@@ -117,4 +117,5 @@ private:
     QString convertedFile_; ///< the file the tree shows, when it was read as UTF-8 text
     TAnchorLayout* layout_;
     TFileChangeWatch* fileWatch_;
+    bool noticeOpen_ = false; ///< the question about a change on disk is showing
 };
