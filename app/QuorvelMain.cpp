@@ -118,8 +118,11 @@ TFormSearchTreeview::TFormSearchTreeview(QWidget* parent) : QMainWindow(parent)
     // The window icon at every size the build renders, the designed
     // 32 x 32 picture among them.
     QIcon icon(QStringLiteral(":/quorvel.png"));
-    for (int size : {16, 22, 24, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    const QDir rendered(QStringLiteral(":/icons"));
+    for (const QString& name : rendered.entryList({QStringLiteral("*.png")})) {
+        const int size = QFileInfo(name).baseName().toInt();
+        icon.addFile(rendered.filePath(name), QSize(size, size));
+    }
     setWindowIcon(icon);
     TV->setAccessibleName(tr("Outline"));
 

@@ -91,8 +91,6 @@ public:
     void FileChangedOnDisk(const QString& FileName);
     /// The window's size and place of the last run, when there was one.
     void RestoreWindowGeometry();
-    /// Places the controls for the window's size (see TAnchorLayout).
-    TAnchorLayout* Layout() const { return layout_; }
 
     /// A leaf was clicked: its label goes to the status bar.
     void TVLeafNodeChecked(QObject* Sender, const zelm::TTreeNode& Node);
