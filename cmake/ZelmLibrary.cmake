@@ -8,14 +8,7 @@
 # installed into the ZelmSearchTreeviewTargets export set: a shared library
 # as Runtime<name> (its SONAME link with it) and its development link with
 # the headers as Development; a static library as Development.
-#
-# A shared library exports its API (<BASE>_EXPORT) and, with
-# ZELM_TEST_EXPORTS, also what this project's tests call of its insides
-# (<BASE>_TEST_EXPORT, empty otherwise). Packages are built without it.
 include(GenerateExportHeader)
-
-option(ZELM_TEST_EXPORTS "Export the libraries' internals that this project's tests use"
-    ${QUORVEL_BUILD_TESTS})
 
 # A library installed into a folder the system's linker searches itself
 # needs no run path, and Debian's tools refuse one there.
@@ -32,21 +25,19 @@ function(zelm_add_library target)
 
     set(generated ${CMAKE_CURRENT_BINARY_DIR}/include)
     set(export_header ${generated}/${ARG_HEADER_DIR}/${ARG_EXPORT_NAME}Export.h)
-    set(test_export_content "
-/* The library's internals that this project's tests call: exported only by
-   a build with ZELM_TEST_EXPORTS, never by an installed one. */
-#ifndef ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORT
-#  ifdef ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORTS
-#    define ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORT ${ARG_EXPORT_MACRO_BASE}_EXPORT
-#  else
-#    define ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORT
-#  endif
-#endif
-")
+    # <BASE>_PRIVATE_EXPORT marks what only this project's tests and
+    # benchmark reach: exported in a build with ZELM_TEST_EXPORTS on, hidden
+    # in one that packages or installs the library for others.
+    set(private_export_content
+"#ifdef ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORTS
+#  define ${ARG_EXPORT_MACRO_BASE}_PRIVATE_EXPORT ${ARG_EXPORT_MACRO_BASE}_EXPORT
+#else
+#  define ${ARG_EXPORT_MACRO_BASE}_PRIVATE_EXPORT
+#endif")
     generate_export_header(${target}
         BASE_NAME ${ARG_EXPORT_MACRO_BASE}
         EXPORT_FILE_NAME ${export_header}
-        CUSTOM_CONTENT_FROM_VARIABLE test_export_content)
+        CUSTOM_CONTENT_FROM_VARIABLE private_export_content)
     if(NOT BUILD_SHARED_LIBS)
         target_compile_definitions(${target} PUBLIC ${ARG_EXPORT_MACRO_BASE}_STATIC_DEFINE)
     endif()

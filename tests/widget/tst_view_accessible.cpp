@@ -128,7 +128,7 @@ QStringList describeAll(QWidget* widget)
 class AccessibleTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         // As a screen reader would have it: the platform's accessibility
@@ -182,7 +182,7 @@ private slots:
         QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(f.tree)->tableInterface();
         QCOMPARE(table->selectedCellCount(), 1);
         QCOMPARE(table->selectedCells().value(0)->text(QAccessible::Name), "Cherry");
-        QCOMPARE(table->selectedRows(), QList<int>({f.index("Cherry").row()}));
+        QCOMPARE(table->selectedRows(), QList<int>({int(rows(*f.tree).indexOf("Cherry"))}));
     }
 
     void changesAreAnnounced()
