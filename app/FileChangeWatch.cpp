@@ -52,5 +52,5 @@ void TFileChangeWatch::Settled()
 {
     Resume();
     if (!file_.isEmpty() && QFileInfo::exists(file_))
-        emit Changed(file_);
+        Q_EMIT Changed(file_);
 }

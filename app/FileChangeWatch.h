@@ -25,7 +25,7 @@ public:
     /// Reports again, from the file's present state on.
     void Resume();
 
-signals:
+Q_SIGNALS:
     /// The watched file changed (or was replaced) and exists.
     void Changed(const QString& path);
 

@@ -55,7 +55,7 @@ class TestFiles : public QObject {
         return path;
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QVERIFY(dir_.isValid()); }
 
     void init() { QSettings().clear(); }

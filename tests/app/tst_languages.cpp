@@ -23,7 +23,7 @@ bool German()
 class TestLanguages : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(!qEnvironmentVariableIsEmpty("QUORVEL_EXPECTED_LANGUAGE"));

@@ -246,12 +246,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("exported");   // a symbol of the API
-        QTest::addColumn<QString>("notExported"); // one of the insides, without an export macro
+        QTest::addColumn<QString>("notExported"); // one of the insides the tests reach (a private export)
         QTest::newRow("widget") << libdir + "/libzelmSearchTreeview.so." QUORVEL_VERSION
                                 << "zelm::TZelmSearchTreeview::LoadFromFile(QString const&)"
-                                << "zelm::ExpansionMirrorModel::";
+                                << "zelm::SearchBoxBinding::";
         QTest::newRow("core") << libdir + "/libzelmOutlineCore.so." QUORVEL_VERSION
-                              << "zelm::ReadOutlineFile(" << "zelm::TemporaryFile::";
+                              << "zelm::ReadOutlineFile(" << "zelm::LineMatcher::";
     }
     void librariesExportTheirApiOnly()
     {

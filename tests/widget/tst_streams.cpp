@@ -28,7 +28,7 @@ QString ErrorOf(Call call)
 class StreamsTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void loadsAsTheFileLoads_data()
     {
         QTest::addColumn<QByteArray>("bytes");
