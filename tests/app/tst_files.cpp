@@ -184,7 +184,8 @@ private Q_SLOTS:
             menu->close();
         });
         // The context menu, as a right click opens it.
-        QContextMenuEvent request(QContextMenuEvent::Mouse, window.btnLoad->rect().center());
+        const QPoint at = window.btnLoad->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, window.btnLoad->mapToGlobal(at));
         QApplication::sendEvent(window.btnLoad, &request);
         QCOMPARE(offered, (QStringList{second, first}));
         QCOMPARE(RenderTree(*window.TV), QStringLiteral("First"));
@@ -207,7 +208,8 @@ private Q_SLOTS:
                 menu->close();
             }
         });
-        QContextMenuEvent request(QContextMenuEvent::Keyboard, window.btnLoad->rect().center());
+        const QPoint at = window.btnLoad->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, window.btnLoad->mapToGlobal(at));
         QApplication::sendEvent(window.btnLoad, &request);
         QTRY_VERIFY(box.seen);
         QCOMPARE(box.text, QStringLiteral("Cannot open file \"") + gone + QStringLiteral("\". No such file or directory."));
