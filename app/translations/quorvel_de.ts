@@ -48,11 +48,11 @@
     </message>
     <message>
         <source>ToolPalette data</source>
-        <translation>ToolPalette-Daten</translation>
+        <translation>ToolPalette</translation>
     </message>
     <message>
         <source>Multi-level data</source>
-        <translation>Mehrstufige Daten</translation>
+        <translation>Mehrstufig</translation>
     </message>
     <message>
         <source>Outline</source>

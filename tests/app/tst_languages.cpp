@@ -40,8 +40,8 @@ private Q_SLOTS:
         QTest::newRow("load") << "btnLoad" << "Load from file" << "Aus Datei laden";
         QTest::newRow("save") << "btnSave" << "Save to file" << "In Datei speichern";
         QTest::newRow("radio group") << "RadioGroupSelect" << "Select file" << "Datei w\u00E4hlen";
-        QTest::newRow("radio item 0") << "Item0" << "ToolPalette data" << "ToolPalette-Daten";
-        QTest::newRow("radio item 1") << "Item1" << "Multi-level data" << "Mehrstufige Daten";
+        QTest::newRow("radio item 0") << "Item0" << "ToolPalette data" << "ToolPalette";
+        QTest::newRow("radio item 1") << "Item1" << "Multi-level data" << "Mehrstufig";
     }
     void windowTexts()
     {
