@@ -5,8 +5,17 @@
 # under include/<HEADER_DIR> (everything else in the target's folder stays
 # private), an export header <HEADER_DIR>/<name>Export.h with <BASE>_EXPORT,
 # symbols hidden unless exported, shared or static by BUILD_SHARED_LIBS, and
-# installed into the ZelmSearchTreeviewTargets export set.
+# installed into the ZelmSearchTreeviewTargets export set: a shared library
+# as Runtime<name> (its SONAME link with it) and its development link with
+# the headers as Development; a static library as Development.
 include(GenerateExportHeader)
+
+# A library installed into a folder the system's linker searches itself
+# needs no run path, and Debian's tools refuse one there.
+set(ZELM_SYSTEM_LIBDIR OFF)
+if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+    set(ZELM_SYSTEM_LIBDIR ON)
+endif()
 
 function(zelm_add_library target)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "" "EXPORT_NAME;HEADER_DIR;EXPORT_MACRO_BASE"
@@ -50,7 +59,7 @@ function(zelm_add_library target)
         # A static build still links into shared objects: the Designer plugin,
         # a user's own plugins.
         POSITION_INDEPENDENT_CODE ON)
-    if(NOT APPLE AND NOT WIN32)
+    if(NOT APPLE AND NOT WIN32 AND NOT ZELM_SYSTEM_LIBDIR)
         # An installed shared widget library finds the core beside it, under
         # whatever prefix it was installed to.
         set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
@@ -67,8 +76,8 @@ function(zelm_add_library target)
 
     if(ZELM_INSTALL)
         install(TARGETS ${target} EXPORT ZelmSearchTreeviewTargets
-            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
-            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
+            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime${ARG_EXPORT_NAME}
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime${ARG_EXPORT_NAME}
                 NAMELINK_COMPONENT Development
             ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
             INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
