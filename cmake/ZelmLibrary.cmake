@@ -66,12 +66,12 @@ function(zelm_add_library target)
     endif()
 
     # The private headers, for this project's own tests only.
-    add_library(${target}_private INTERFACE)
-    target_include_directories(${target}_private INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-    target_link_libraries(${target}_private INTERFACE ${target})
+    add_library(${target}Private INTERFACE)
+    target_include_directories(${target}Private INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(${target}Private INTERFACE ${target})
     if(ZELM_TEST_EXPORTS)
         target_compile_definitions(${target} PRIVATE ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORTS)
-        target_compile_definitions(${target}_private INTERFACE ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORTS)
+        target_compile_definitions(${target}Private INTERFACE ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORTS)
     endif()
 
     if(ZELM_INSTALL)
