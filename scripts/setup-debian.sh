@@ -13,6 +13,7 @@ packages=(
     desktop-file-utils
     qt6-svg-dev
     python3
+    unicode-data
     dpkg-dev lintian appstream
     xvfb xauth
 )
