@@ -33,8 +33,8 @@ Q_DECLARE_METATYPE(zelm::TCaseMode)
 
 namespace {
 
-/// Where Debian's unicode-data package puts Unicode's case folding data.
-const QString caseFoldingFile = QStringLiteral("/usr/share/unicode/CaseFolding.txt");
+/// Unicode's case folding data, as the build was told where to find it.
+const QString caseFoldingFile = QStringLiteral(QUORVEL_CASE_FOLDING_FILE);
 
 const char* modeName(TCaseMode mode)
 {

@@ -13,9 +13,12 @@ file; run this again when moving to a newer Unicode version:
     component/core/tools/generate_unicode_case_fold.py \
         /usr/share/unicode/CaseFolding.txt component/core/src/UnicodeCaseFoldTable.h
 
-(Debian's package unicode-data installs CaseFolding.txt there.)
+(Debian's package unicode-data installs CaseFolding.txt there.) With --check
+first, it writes nothing and fails when the table differs from what it would
+write (exit status 1), or skips when the data file is missing (77).
 """
 
+import os
 import re
 import sys
 
@@ -49,9 +52,17 @@ def read_foldings(path):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: generate_unicode_case_fold.py CaseFolding.txt UnicodeCaseFoldTable.h")
-    version, foldings = read_foldings(sys.argv[1])
+    arguments = sys.argv[1:]
+    check = arguments[:1] == ["--check"]
+    if check:
+        arguments = arguments[1:]
+    if len(arguments) != 2:
+        sys.exit("usage: generate_unicode_case_fold.py [--check] CaseFolding.txt UnicodeCaseFoldTable.h")
+    data_path, table_path = arguments
+    if check and not os.path.exists(data_path):
+        print(f"{data_path} is missing (Debian package unicode-data)")
+        sys.exit(77)
+    version, foldings = read_foldings(data_path)
 
     # Two stages: the high byte of a unit picks a block of 256 differences
     # (block 0 is all zeros), the low byte the difference within it.
@@ -115,8 +126,14 @@ def main():
     out.append("}};")
     out.append("")
     out.append("} // namespace zelm::unicodefold")
-    with open(sys.argv[2], "w", encoding="utf-8", newline="\n") as target:
-        target.write("\n".join(out) + "\n")
+    table = "\n".join(out) + "\n"
+    if check:
+        with open(table_path, encoding="utf-8", newline="") as committed:
+            if committed.read() != table:
+                sys.exit(f"{table_path} is not what {data_path} gives: run this generator again")
+        return
+    with open(table_path, "w", encoding="utf-8", newline="\n") as target:
+        target.write(table)
 
 
 if __name__ == "__main__":
