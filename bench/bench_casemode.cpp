@@ -70,16 +70,6 @@ std::size_t countMatchingLeaves(const zelm::OutlineLines& lines, std::u16string_
     return count;
 }
 
-const char* modeName(TCaseMode mode)
-{
-    switch (mode) {
-    case TCaseMode::AsciiFold: return "AsciiFold";
-    case TCaseMode::UnicodeFold: return "UnicodeFold";
-    case TCaseMode::MatchCase: return "MatchCase";
-    }
-    return "?";
-}
-
 /// zelm::BuildTree in a mode into a tree rebuilt again and again, as the
 /// widget does on every keystroke; state.range(0) workers (0: all cores).
 void BM_CaseMode(benchmark::State& state, Language language, TCaseMode mode, std::u16string_view filter)
@@ -135,7 +125,7 @@ void registerAll()
         kept.push_back(filter.text);
         const std::u16string_view text = kept.back();
         for (const TCaseMode mode : {TCaseMode::AsciiFold, TCaseMode::UnicodeFold, TCaseMode::MatchCase}) {
-            const std::string name = std::string("BM_CaseMode/") + filter.name + "/" + modeName(mode);
+            const std::string name = std::string("BM_CaseMode/") + filter.name + "/" + zelm::CaseModeName(mode);
             const Language language = filter.language;
             benchmark::RegisterBenchmark(name.c_str(), [language, mode, text](benchmark::State& state) {
                 BM_CaseMode(state, language, mode, text);

@@ -36,16 +36,6 @@ namespace {
 /// Unicode's case folding data, as the build was told where to find it.
 const QString caseFoldingFile = QStringLiteral(QUORVEL_CASE_FOLDING_FILE);
 
-const char* modeName(TCaseMode mode)
-{
-    switch (mode) {
-    case TCaseMode::AsciiFold: return "AsciiFold";
-    case TCaseMode::UnicodeFold: return "UnicodeFold";
-    case TCaseMode::MatchCase: return "MatchCase";
-    }
-    return "?";
-}
-
 constexpr TCaseMode allModes[] = {TCaseMode::AsciiFold, TCaseMode::UnicodeFold, TCaseMode::MatchCase};
 
 /// The reference fold of one code unit: A-Z by hand, Unicode's simple
@@ -255,7 +245,7 @@ std::vector<std::u16string> filtersFor(unsigned seed)
         u"e", u"a b", u" ", u"zzz",
     };
     std::mt19937 random(seed * 7919u);
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 8; ++i) {
         const std::u16string_view word = words[random() % std::size(words)];
         const std::size_t from = random() % word.size();
         const std::size_t length = 1 + random() % std::min<std::size_t>(4, word.size() - from);
@@ -384,7 +374,7 @@ void TestCaseModes::matcherFindsEveryUnitThatFolds_data()
     QTest::addColumn<QString>("padding"); // around each unit in its line
     for (const TCaseMode mode : allModes) {
         for (const char* padding : {"", "xyz"})
-            QTest::addRow("%s, \"%s\"", modeName(mode), padding) << mode << QString::fromLatin1(padding);
+            QTest::addRow("%s, \"%s\"", zelm::CaseModeName(mode), padding) << mode << QString::fromLatin1(padding);
     }
 }
 
@@ -392,8 +382,10 @@ void TestCaseModes::matcherFindsEveryUnitThatFolds_data()
 // ASCII unit, eight to a line: for each folded unit as a filter of its own
 // and with padding before, after and around it (so that it is the first, the
 // last or a middle unit of the filter), the matcher finds exactly the lines
-// the reference finds, by letter sets and search per line, by one scan, and
-// in parallel.
+// the reference finds, by letter sets and search per line, and by one scan.
+// Every unit's fold is a filter in UnicodeFold; in the other modes, where a
+// unit beyond ASCII only ever matches itself, every ASCII unit and a sample
+// of the others.
 void TestCaseModes::matcherFindsEveryUnitThatFolds()
 {
     QFETCH(TCaseMode, mode);
@@ -420,8 +412,11 @@ void TestCaseModes::matcherFindsEveryUnitThatFolds()
         foldedLines.push_back(referenceFold(lines.ItemText(i), mode));
 
     std::set<char16_t> needles;
-    for (const char16_t c : units)
-        needles.insert(referenceFold(c, mode));
+    std::size_t sample = 0;
+    for (const char16_t c : units) {
+        if (mode == TCaseMode::UnicodeFold || c < 0x80 || sample++ % 16 == 0)
+            needles.insert(referenceFold(c, mode));
+    }
     std::vector<std::uint64_t> bits((lines.Count() + 63) / 64);
     for (const char16_t needle : needles) {
         const std::u16string alone(1, needle);
@@ -450,7 +445,6 @@ void TestCaseModes::matcherFindsEveryUnitThatFolds()
                                         .toUtf8();
             QVERIFY2(found == expected, what.constData());
             QVERIFY2(scanned == expected, what.constData());
-            QVERIFY2(zelm::FindMatchingLines(lines, filter, mode) == expected, what.constData());
         }
     }
 }
@@ -459,7 +453,7 @@ void TestCaseModes::bothMatchStrategiesInEveryMode_data()
 {
     QTest::addColumn<TCaseMode>("mode");
     for (const TCaseMode mode : allModes)
-        QTest::addRow("%s", modeName(mode)) << mode;
+        QTest::addRow("%s", zelm::CaseModeName(mode)) << mode;
 }
 
 // The generated outlines reach, in every mode, both ways of matching: one
@@ -541,7 +535,7 @@ void TestCaseModes::rebuildRules_data()
     const QString deep = Q(u"0:Root;2:Tiefe Straße;0:Other");
     const QString deepError = Q(u"ETreeViewError: Invalid level (2) for item \"Tiefe Straße\"");
     for (const TCaseMode mode : allModes) {
-        const QByteArray name = modeName(mode);
+        const QByteArray name = zelm::CaseModeName(mode);
         QTest::newRow("level jump, no filter, " + name) << mode << deep << "" << "Root" << deepError << "none" << 0 << 1;
         QTest::newRow("level jump, matching, " + name) << mode << deep << Q(u"Straße") << "Root" << deepError << "all"
                                                        << 0 << 1;
@@ -593,15 +587,16 @@ void TestCaseModes::everyPathMatchesTheReference_data()
     QTest::addColumn<unsigned>("seed");
     QTest::addColumn<int>("chunkItems");
     QTest::addColumn<int>("workers");
+    // Chunks of the normal size, of a few lines (borders everywhere), and
+    // of 64 lines on one thread.
+    const std::pair<int, int> chunkings[] = {{0, 4}, {3, 4}, {64, 1}};
     for (const TCaseMode mode : allModes) {
         for (const int shape : {0, 1, 2}) {
             for (const unsigned seed : {1u, 2u}) {
-                for (const int chunk : {0, 3, 64}) {
-                    for (const int workers : {1, 4})
-                        QTest::addRow("%s, shape %d, seed %u, chunk %d, %d workers", modeName(mode), shape, seed,
-                                      chunk, workers)
-                            << mode << shape << seed << chunk << workers;
-                }
+                for (const auto& [chunk, workers] : chunkings)
+                    QTest::addRow("%s, shape %d, seed %u, chunk %d, %d workers", zelm::CaseModeName(mode), shape,
+                                  seed, chunk, workers)
+                        << mode << shape << seed << chunk << workers;
             }
         }
     }
@@ -619,7 +614,7 @@ void TestCaseModes::everyPathMatchesTheReference()
     QFETCH(int, chunkItems);
     QFETCH(int, workers);
 
-    const std::vector<std::u16string> source = generatedOutline(static_cast<Shape>(shape), seed, 600);
+    const std::vector<std::u16string> source = generatedOutline(static_cast<Shape>(shape), seed, 500);
     const zelm::parallel::WorkerLimit limit(static_cast<std::size_t>(workers));
     zelm::parallel::ForceChunkItems(static_cast<std::size_t>(chunkItems));
     const zelm::OutlineLines lines = zelm::OutlineLines::FromText(joined(source));

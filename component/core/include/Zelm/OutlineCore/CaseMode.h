@@ -21,6 +21,17 @@ enum class TCaseMode {
     MatchCase = 2,
 };
 
+/// The enumerator's name ("AsciiFold", ...), for messages and reports.
+constexpr const char* CaseModeName(TCaseMode mode) noexcept
+{
+    switch (mode) {
+    case TCaseMode::AsciiFold: return "AsciiFold";
+    case TCaseMode::UnicodeFold: return "UnicodeFold";
+    case TCaseMode::MatchCase: return "MatchCase";
+    }
+    return "";
+}
+
 /// The text folded unit by unit as the rebuild folds it in that mode; its
 /// length never changes.
 ZELM_OUTLINECORE_EXPORT std::u16string FoldText(std::u16string_view text, TCaseMode mode);
