@@ -68,7 +68,10 @@ UnitAlternatives AlternativesOf(char16_t folded, TCaseMode mode) noexcept;
 std::uint32_t RequiredLetterSet(std::u16string_view foldedNeedle, TCaseMode mode) noexcept;
 
 /// Whether a line's letter set alone tells if it holds the folded needle:
-/// a one-letter needle whose class holds only units that fold to it.
+/// a one-letter needle whose class holds only units that fold to it. Never in
+/// MatchCase, whose sets cannot tell a from A: there a one-letter filter reads
+/// the text (the benchmark's "e" on English notes takes about three times
+/// AsciiFold's time), every longer filter costs what it costs in AsciiFold.
 bool LetterSetDecides(std::u16string_view foldedNeedle, TCaseMode mode) noexcept;
 
 } // namespace zelm
