@@ -26,7 +26,7 @@
 
 #include "OutlineGenerator.h"
 
-#include "OutlineItemModel.h"
+#include "SearchTreeviewPrivate.h"
 #include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
 #include <benchmark/benchmark.h>
@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPersistentModelIndex>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -112,10 +113,10 @@ struct ViewWindow {
         tree->LoadFromFile(QString::fromStdString(path.string()));
         // The view connects to its model when the model is set: set it again
         // after this slot, so that the slot runs first.
-        OutlineItemModel* model = tree->Items();
-        tree->setModel(nullptr);
+        QAbstractItemModel* model = tree->model();
+        tree->QTreeView::setModel(nullptr);
         QObject::connect(model, &QAbstractItemModel::modelReset, tree, [this] { resetAt = Clock::now(); });
-        tree->setModel(model);
+        tree->QTreeView::setModel(model);
         QObject::connect(model, &QAbstractItemModel::modelReset, tree, [this] { viewDoneAt = Clock::now(); });
         tree->BuildTree(QStringLiteral("e"));
         tree->viewport()->grab();
@@ -162,7 +163,7 @@ void BM_ViewShareOfKeystroke(benchmark::State& state)
         benchmark::DoNotOptimize(shot.cacheKey());
         settle();
     }
-    state.counters["rows_shown"] = static_cast<double>(w.tree->model()->rowCount());
+    state.counters["rows_shown"] = static_cast<double>(zelm::TZelmSearchTreeviewPrivate::get(w.tree)->rows.Count());
     state.counters["worst_ms"] = worst * 1e3;
     state.counters["on_reset_ms"] = onResetTotal * 1e3 / static_cast<double>(state.iterations());
 }
@@ -175,19 +176,19 @@ void BM_WholeExpandedSet(benchmark::State& state)
 {
     const auto lines = static_cast<std::size_t>(state.range(0));
     ViewWindow& w = window(lines);
-    QAbstractItemModel* model = w.tree->model();
-    const zelm::OutlineTree& tree = w.tree->Items()->Tree();
-    std::vector<int> parentRows;
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (tree.HasChildren(OutlineItemModel::NodeOf(model->index(row, 0))))
-            parentRows.push_back(row);
+    const zelm::TZelmSearchTreeviewPrivate& view = *zelm::TZelmSearchTreeviewPrivate::get(w.tree);
+    const zelm::OutlineTree& tree = view.nodes();
+    std::vector<std::int64_t> parentRows;
+    for (std::size_t row = 0; row < view.rows.Count(); ++row)
+        if (tree.HasChildren(view.rows.NodeOn(row)))
+            parentRows.push_back(static_cast<std::int64_t>(row));
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         {
             QSet<QPersistentModelIndex> expanded;
             expanded.reserve(static_cast<qsizetype>(parentRows.size()));
-            for (const int row : parentRows)
-                expanded.insert(QPersistentModelIndex(model->index(row, 0)));
+            for (const std::int64_t row : parentRows)
+                expanded.insert(QPersistentModelIndex(view.indexOnRow(row)));
             benchmark::DoNotOptimize(expanded.size());
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
@@ -203,7 +204,53 @@ void atEverySize(benchmark::internal::Benchmark* benchmark)
     benchmark->ArgName("rows")->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
+/// A repaint of a screen of rows whose labels are `units` code units long
+/// (1000 lines, the whole outline expanded), scrolled `scrolled` pixels right.
+void BM_PaintLabels(benchmark::State& state)
+{
+    const auto units = static_cast<std::size_t>(state.range(0));
+    const int scrolled = static_cast<int>(state.range(1));
+    std::string bytes = "\xFF\xFE";
+    std::u16string label;
+    while (label.size() < units)
+        label += u"Lorem ipsum dolor sit amet, ";
+    label.resize(units);
+    for (int line = 0; line < 1000; ++line)
+        appendLine(bytes, line % 10 == 0 ? 0 : 1, label);
+    const auto path = folder().WriteFile("labels-" + std::to_string(units) + ".txt", bytes);
+    QWidget top;
+    auto* tree = new TZelmSearchTreeview(&top);
+    auto* layout = new QVBoxLayout(&top);
+    layout->addWidget(tree);
+    top.resize(800, 600);
+    top.show();
+    tree->LoadFromFile(QString::fromStdString(path.string()));
+    tree->expandAll();
+    settle();
+    tree->viewport()->grab(); // the widest label seen: the scroll range
+    settle();
+    tree->horizontalScrollBar()->setValue(scrolled);
+    settle();
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        tree->viewport()->repaint();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["label_units"] = static_cast<double>(units);
+}
+
 BENCHMARK(BM_WholeExpandedSet)->Apply(atEverySize)->Iterations(5);
+BENCHMARK(BM_PaintLabels)
+    ->ArgNames({"units", "scrolled"})
+    ->Args({20, 0})
+    ->Args({200, 0})
+    ->Args({4096, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 20000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ViewShareOfKeystroke)->Apply(atEverySize)->Iterations(20);
 
 int main(int argc, char** argv)

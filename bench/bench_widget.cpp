@@ -52,7 +52,7 @@
 #include "OutlineGenerator.h"
 
 #include <Zelm/OutlineCore/BuildTree.h>
-#include "OutlineItemModel.h"
+#include "SearchTreeviewPrivate.h"
 #include <Zelm/OutlineCore/OutlineLines.h>
 #include <Zelm/OutlineCore/OutlineReader.h>
 #include <Zelm/OutlineCore/OutlineTree.h>
@@ -82,6 +82,12 @@
 #include <vector>
 
 namespace {
+
+/// The number of rows the widget shows.
+std::size_t shownRows(const zelm::TZelmSearchTreeview& tree)
+{
+    return zelm::TZelmSearchTreeviewPrivate::get(&tree)->rows.Count();
+}
 
 using namespace quorvel::bench;
 using namespace zelm;
@@ -475,13 +481,13 @@ void BM_KeystrokeOurs(benchmark::State& state, const Keystroke& key)
     state.counters["worst_ms"] = worst * 1e3; // the slowest single keystroke
     settle();
     const zelm::OutlineTree kept = keptTree(o.lines, key.text);
-    const bool shownAll = w.tree->Items()->rowCount() == static_cast<int>(kept.NodeCount());
+    const bool shownAll = shownRows(*w.tree) == kept.NodeCount();
     if (w.tree->SearchMode() != !key.text.isEmpty() || (!key.text.isEmpty() && !shownAll)) {
         state.SkipWithError("the widget does not show the kept tree, fully expanded");
         return;
     }
     setCounters(state, o, kept);
-    state.counters["rows"] = w.tree->Items()->rowCount();
+    state.counters["rows"] = shownRows(*w.tree);
 }
 
 void BM_KeystrokeTreeWidget(benchmark::State& state, const Keystroke& key)
@@ -569,7 +575,7 @@ void BM_LoadFromFile(benchmark::State& state, bool reload)
         state.SetIterationTime(seconds);
         total += seconds;
     }
-    if (w->tree->Items()->rowCount() != static_cast<int>(o.whole.ChildCount(zelm::NoNode))) {
+    if (shownRows(*w->tree) != o.whole.ChildCount(zelm::NoNode)) {
         state.SkipWithError("the loaded outline does not show its top-level nodes");
         return;
     }
@@ -618,20 +624,20 @@ void BM_MemoryOurs(benchmark::State& state)
         paint(w->tree);
         settle();
         const HeapGrowth filtered = growth(before, o);
-        if (w->tree->Items()->rowCount() != static_cast<int>(kept.NodeCount())) {
+        if (shownRows(*w->tree) != kept.NodeCount()) {
             state.SkipWithError("the filter does not show the kept tree, fully expanded");
             return;
         }
-        state.counters["rows_almost_all"] = w->tree->Items()->rowCount();
+        state.counters["rows_almost_all"] = shownRows(*w->tree);
         state.counters["lines_MemoryUsage"] = static_cast<double>(w->tree->SourceLines().MemoryUsage());
-        state.counters["model_tree_MemoryUsage"] = static_cast<double>(w->tree->Items()->Tree().MemoryUsage());
+        state.counters["model_tree_MemoryUsage"] = static_cast<double>(zelm::TZelmSearchTreeviewPrivate::get(w->tree)->nodes().MemoryUsage());
 
         w->frame.edit->setText({});
         w->tree->FullExpand();
         paint(w->tree);
         settle();
         const HeapGrowth expanded = growth(before, o);
-        if (w->tree->Items()->rowCount() != static_cast<int>(lineCount)) {
+        if (shownRows(*w->tree) != lineCount) {
             state.SkipWithError("FullExpand does not show every line");
             return;
         }

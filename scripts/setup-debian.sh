@@ -16,6 +16,7 @@ packages=(
     unicode-data
     dpkg-dev lintian appstream
     xvfb xauth
+    e2fsprogs mount
 )
 
 missing=()

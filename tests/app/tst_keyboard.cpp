@@ -34,7 +34,7 @@ class TestKeyboard : public QObject {
         QCOMPARE(QApplication::focusWidget(), window.TV);
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QVERIFY(dir_.isValid()); }
 
     void openLoadsThroughTheDialog()
@@ -140,17 +140,16 @@ private slots:
         window.SearchBox->setFocus(Qt::OtherFocusReason);
         QTest::keyClicks(window.SearchBox, search);
         // A current row further down, which Down must not keep.
-        window.TV->setCurrentIndex(window.TV->model()->index(2, 0));
+        window.TV->setCurrentIndex(window.TV->indexBelow(window.TV->indexBelow(window.TV->model()->index(0, 0))));
         window.SearchBox->setFocus(Qt::OtherFocusReason);
 
         QTest::keyClick(window.windowHandle(), Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), window.TV);
-        QCOMPARE(window.TV->currentIndex().row(), 0);
         QCOMPARE(window.TV->currentIndex(), window.TV->model()->index(0, 0));
         QCOMPARE(window.SearchBox->text(), search);
         // From there the tree's own keys go on.
         QTest::keyClick(window.windowHandle(), Qt::Key_Down);
-        QCOMPARE(window.TV->currentIndex().row(), 1);
+        QCOMPARE(window.TV->currentIndex(), window.TV->indexBelow(window.TV->model()->index(0, 0)));
     }
 
     void quitClosesTheWindow()

@@ -66,12 +66,18 @@ QString readText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-/// The shown rows of a tree view, top to bottom.
-QStringList rows(const QTreeView* tree)
+/// The shown rows of a tree view below parent, top to bottom: its model's
+/// items whose ancestors the view reports expanded.
+QStringList rows(const QTreeView* tree, const QModelIndex& parent = {})
 {
     QStringList texts;
-    for (int row = 0; row < tree->model()->rowCount(); ++row)
-        texts << tree->model()->index(row, 0).data().toString();
+    const QAbstractItemModel* model = tree->model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        texts << index.data().toString();
+        if (tree->isExpanded(index))
+            texts << rows(tree, index);
+    }
     return texts;
 }
 
@@ -84,7 +90,7 @@ private:
     QPluginLoader loader_{QStringLiteral(ZELM_DESIGNER_PLUGIN)};
     QDesignerCustomWidgetInterface* plugin_ = nullptr;
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QObject* instance = loader_.instance();

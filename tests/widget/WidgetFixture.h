@@ -1,7 +1,7 @@
 #pragma once
 
 #include <Zelm/OutlineCore/Exceptions.h>
-#include "OutlineItemModel.h"
+#include "SearchTreeviewPrivate.h"
 #include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
 #include "support/OutlineNotation.h"
@@ -28,16 +28,31 @@ namespace fixture {
 
 using namespace support;
 
+/// The shown rows' indexes, top to bottom, as the view lists them.
+inline QModelIndexList shownIndexes(const TZelmSearchTreeview& tree)
+{
+    QModelIndexList shown;
+    for (QModelIndex index = tree.model()->index(0, 0); index.isValid(); index = tree.indexBelow(index))
+        shown << index;
+    return shown;
+}
+
 /// The shown rows' texts, top to bottom.
 inline QStringList rows(const TZelmSearchTreeview& tree)
 {
     QStringList texts;
-    for (int row = 0; row < tree.model()->rowCount(); ++row)
-        texts << tree.model()->index(row, 0).data().toString();
+    for (const QModelIndex& index : shownIndexes(tree))
+        texts << index.data().toString();
     return texts;
 }
 
-/// The row of that node (invalid while it is hidden).
+/// The index on a shown row, or invalid.
+inline QModelIndex shownRow(const TZelmSearchTreeview& tree, int row)
+{
+    return TZelmSearchTreeviewPrivate::get(&tree)->indexOnRow(row);
+}
+
+/// The node's index in the model.
 inline QModelIndex find(const TZelmSearchTreeview& tree, const QString& text)
 {
     return FindNode(tree, text).Index();

@@ -9,7 +9,7 @@ using namespace fixture;
 class ModelTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void modelStaysConsistentThroughLoadsAndRebuilds()
     {
         QTemporaryDir dir;
@@ -71,14 +71,16 @@ private slots:
         QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D", "E", "F"}));
         QCOMPARE(RenderTree(tree, Marks::Expanded), "A+(B+(C),D),E+(F)");
 
-        // No row has model children; the tree lives in the nodes. Only a
-        // leaf is flagged as never having any (QTreeView's expand() refuses
-        // an item so flagged).
+        // The model is the tree: a parent's children are its rows, and only
+        // a leaf is flagged as never having any.
         const QModelIndex b = find(tree, "B");
         QVERIFY(!tree.model()->flags(b).testFlag(Qt::ItemNeverHasChildren));
         QVERIFY(tree.model()->flags(find(tree, "C")).testFlag(Qt::ItemNeverHasChildren));
         QVERIFY(!tree.model()->flags(b).testFlag(Qt::ItemIsEditable));
-        QCOMPARE(tree.model()->rowCount(b), 0);
+        QCOMPARE(tree.model()->rowCount(b), 1);
+        QCOMPARE(tree.model()->index(0, 0, b), find(tree, "C"));
+        QCOMPARE(tree.model()->parent(find(tree, "C")), b);
+        QCOMPARE(tree.model()->rowCount(), 2);
         QVERIFY(tree.isHeaderHidden());
         QCOMPARE(tree.model()->columnCount(), 1);
     }
@@ -87,7 +89,7 @@ private slots:
     {
         TZelmSearchTreeview tree;
         QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        OutlineItemModel& model = *tree.Items();
+        OutlineItemModel& model = *TZelmSearchTreeviewPrivate::get(&tree)->model;
         model.BeginUpdate();
         const zelm::NodeId a = model.AddChild(zelm::NoNode, u"A");
         model.AddChild(zelm::NoNode, u"B");
@@ -106,10 +108,34 @@ private slots:
         TZelmSearchTreeview tree;
         tree.LoadFromFile(WriteOutline(dir, "a.txt", "0:A;1:B;2:C;0:D"));
         const TTreeNode c = FindNode(tree, "C");
-        QVERIFY(!c.Index().isValid());
+        QVERIFY(!rows(tree).contains("C"));
         c.Select();
         QVERIFY(c.Selected());
         QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D"}));
+    }
+
+    void hiddenRowsLeaveTheViewTillTheNextRebuild()
+    {
+        QTemporaryDir dir;
+        TZelmSearchTreeview tree;
+        QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        tree.LoadFromFile(WriteOutline(dir, "a.txt", "0:A;1:B;2:C;1:D;0:E"));
+        tree.FullExpand();
+        const QModelIndex a = find(tree, "A");
+        tree.setRowHidden(0, a, true); // B, and C with it
+        QVERIFY(tree.isRowHidden(0, a));
+        QVERIFY(static_cast<QTreeView&>(tree).isRowHidden(0, a)); // QTreeView's record agrees
+        QCOMPARE(rows(tree), QStringList({"A", "D", "E"}));
+        tree.collapse(a);
+        tree.expand(a);
+        QCOMPARE(rows(tree), QStringList({"A", "D", "E"}));
+        tree.setRowHidden(0, a, false);
+        QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D", "E"}));
+        tree.setRowHidden(1, QModelIndex(), true);
+        QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D"}));
+        tree.BuildTree(QString()); // a rebuild shows every row again
+        QCOMPARE(rows(tree), QStringList({"A", "E"}));
+        QVERIFY(!tree.isRowHidden(1, QModelIndex()));
     }
 
     void nodeHandlesNavigateTheShownTree()

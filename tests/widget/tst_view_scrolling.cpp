@@ -55,7 +55,7 @@ QLabel* toolTipLabel()
 class ScrollingTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void aLongLabelAtDepthEightCanBeScrolledTo()
     {
         const QString label = "The label at depth eight, long enough to run well past the right edge of the view";
@@ -91,7 +91,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("current"); // its text, or "#row"
         QTest::newRow("page down") << QList<int>{Qt::Key_PageDown} << "" << "#page";
-        QTest::newRow("page down twice, up once") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp} << "" << "#page";
+        QTest::newRow("page down twice, up once") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp} << "" << "#back";
         QTest::newRow("end") << QList<int>{Qt::Key_End} << "" << "item e 9999";
         QTest::newRow("end, then home") << QList<int>{Qt::Key_End, Qt::Key_Home} << "" << "Group 0";
         QTest::newRow("typing a label's start") << QList<int>{} << "zeta" << "Zeta target 7000";
@@ -106,16 +106,22 @@ private slots:
         TreeWindow f(largeOutline(), {300, 400});
         f.Show();
         f.tree->BuildTree("e"); // every line shown, fully expanded
-        QCOMPARE(f.tree->model()->rowCount(), 100000);
+        QCOMPARE(TZelmSearchTreeviewPrivate::get(f.tree)->rows.Count(), std::size_t{100000});
         f.tree->setFocus();
         f.tree->setCurrentIndex(f.tree->model()->index(0, 0));
         for (const int key : keys)
             QTest::keyClick(f.tree, Qt::Key(key));
         QTest::keyClicks(f.tree, typed);
         const QModelIndex now = f.tree->currentIndex();
+        const int height = f.tree->viewport()->height();
+        const int rowHeight = f.tree->RowHeight();
         if (current == "#page") {
-            const int page = f.tree->viewport()->height() / f.tree->RowHeight();
-            QCOMPARE(now.row(), page);
+            QCOMPARE(TZelmSearchTreeviewPrivate::get(f.tree)->rowOf(now), height / rowHeight);
+        } else if (current == "#back") {
+            // As QTreeView pages: down to the row a viewport's height below,
+            // up to the row under the point that high above the row's top.
+            const int up = (height + rowHeight - 1) / rowHeight;
+            QCOMPARE(TZelmSearchTreeviewPrivate::get(f.tree)->rowOf(now), 2 * (height / rowHeight) - up);
         } else {
             QCOMPARE(now.data().toString(), current);
         }

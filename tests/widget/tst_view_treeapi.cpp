@@ -33,8 +33,7 @@ struct ApiFixture : TreeWindow {
     QStringList baseSays() const
     {
         QStringList said;
-        for (int row = 0; row < base->model()->rowCount(); ++row) {
-            const QModelIndex index = base->model()->index(row, 0);
+        for (const QModelIndex& index : shownIndexes(*tree)) {
             said << index.data().toString() + (base->isExpanded(index) ? "+" : "");
         }
         return said;
@@ -43,8 +42,8 @@ struct ApiFixture : TreeWindow {
     QStringList nodesSay() const
     {
         QStringList said;
-        for (int row = 0; row < tree->model()->rowCount(); ++row) {
-            const TTreeNode node = tree->NodeAt(tree->model()->index(row, 0));
+        for (const QModelIndex& index : shownIndexes(*tree)) {
+            const TTreeNode node = tree->NodeAt(index);
             said << node.Text() + (node.Expanded() && node.HasChildren() ? "+" : "");
         }
         return said;
@@ -64,7 +63,7 @@ Q_DECLARE_METATYPE(Call)
 class TreeApiTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void expandThroughTheBaseIsTheNodesState()
     {
         ApiFixture f;

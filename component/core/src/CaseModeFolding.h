@@ -5,6 +5,7 @@
 // a line must hold for the filter to occur in it.
 
 #include <Zelm/OutlineCore/CaseMode.h>
+#include <Zelm/OutlineCore/OutlineCoreExport.h>
 
 #include "CaseFold.h"
 #include "UnicodeCaseFoldTable.h"
@@ -35,7 +36,7 @@ constexpr char16_t FoldUnit(char16_t c, TCaseMode mode) noexcept
 }
 
 /// Folds a whole string in place; its length never changes.
-void FoldCase(std::u16string& text, TCaseMode mode) noexcept;
+ZELM_OUTLINECORE_PRIVATE_EXPORT void FoldCase(std::u16string& text, TCaseMode mode) noexcept;
 
 /// The code units that fold to one folded unit, as tests of the form
 /// (c | Masks[i]) == Units[i]: two units one bit apart share one test, so
@@ -59,19 +60,20 @@ struct UnitAlternatives {
 static_assert(unicodefold::MostUnitsPerFolding <= UnitAlternatives::Most);
 
 /// The units that fold to `folded` (itself included) in a mode.
-UnitAlternatives AlternativesOf(char16_t folded, TCaseMode mode) noexcept;
+ZELM_OUTLINECORE_PRIVATE_EXPORT UnitAlternatives AlternativesOf(char16_t folded, TCaseMode mode) noexcept;
 
 /// The letter classes every line that contains the folded needle holds: for
 /// each unit of the needle, the class of the units that fold to it, when they
 /// all lie in one class (in UnicodeFold, k and s also stand for the Kelvin
 /// sign and the long s, which are not ASCII: those units ask for nothing).
-std::uint32_t RequiredLetterSet(std::u16string_view foldedNeedle, TCaseMode mode) noexcept;
+ZELM_OUTLINECORE_PRIVATE_EXPORT std::uint32_t RequiredLetterSet(std::u16string_view foldedNeedle,
+                                                                TCaseMode mode) noexcept;
 
 /// Whether a line's letter set alone tells if it holds the folded needle:
 /// a one-letter needle whose class holds only units that fold to it. Never in
 /// MatchCase, whose sets cannot tell a from A: there a one-letter filter reads
 /// the text (the benchmark's "e" on English notes takes about three times
 /// AsciiFold's time), every longer filter costs what it costs in AsciiFold.
-bool LetterSetDecides(std::u16string_view foldedNeedle, TCaseMode mode) noexcept;
+ZELM_OUTLINECORE_PRIVATE_EXPORT bool LetterSetDecides(std::u16string_view foldedNeedle, TCaseMode mode) noexcept;
 
 } // namespace zelm

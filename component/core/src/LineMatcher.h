@@ -20,7 +20,7 @@ namespace zelm {
 /// the text of the other lines is searched for the units that fold to the
 /// filter's first unit, eight units a step, and each hit is checked on the
 /// filter's last unit before the whole filter is compared.
-class ZELM_OUTLINECORE_EXPORT LineMatcher {
+class ZELM_OUTLINECORE_PRIVATE_EXPORT LineMatcher {
 public:
     explicit LineMatcher(std::u16string_view foldedFilter, TCaseMode mode = TCaseMode::AsciiFold) noexcept;
 
@@ -70,8 +70,8 @@ private:
 /// The lines whose item text (the line without its indentation) contains a
 /// folded, non-empty needle once folded in the mode, in ascending order;
 /// searched in parallel chunks.
-ZELM_OUTLINECORE_EXPORT std::vector<std::uint32_t> FindMatchingLines(const OutlineLines& lines,
-                                                                     std::u16string_view foldedNeedle,
-                                                                     TCaseMode mode = TCaseMode::AsciiFold);
+ZELM_OUTLINECORE_PRIVATE_EXPORT std::vector<std::uint32_t> FindMatchingLines(const OutlineLines& lines,
+                                                                             std::u16string_view foldedNeedle,
+                                                                             TCaseMode mode = TCaseMode::AsciiFold);
 
 } // namespace zelm

@@ -12,7 +12,7 @@ namespace zelm {
 /// An open POSIX file descriptor that closes itself: the thin layer between
 /// the outline reader and writer and the operating system. Every call reports
 /// failure through its result and errno, so callers can name the OS's reason.
-class ZELM_OUTLINECORE_EXPORT NativeFile {
+class ZELM_OUTLINECORE_PRIVATE_EXPORT NativeFile {
 public:
     NativeFile() = default;
     /// Takes ownership of an open descriptor (or -1).
@@ -42,6 +42,9 @@ public:
     long long Read(void* buffer, std::size_t size) noexcept;
     /// Writes all of size bytes, retrying short writes; false on failure.
     bool WriteAll(const void* data, std::size_t size) noexcept;
+    /// Writes all of size bytes at offset, leaving the file position alone;
+    /// false on failure.
+    bool WriteAllAt(const void* data, std::size_t size, unsigned long long offset) noexcept;
     /// Sets the file's length; false on failure.
     bool Truncate(unsigned long long length) noexcept;
     /// Flushes the file's data to the storage device; false on failure.

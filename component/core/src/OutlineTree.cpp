@@ -53,6 +53,9 @@ void OutlineTree::freeIndexes()
     smallBlockLow_.clear();
     largeBlockLow_.clear();
     largeBlockMade_.clear();
+    smallBlockLowCount_.clear();
+    largeBlockLowCount_.clear();
+    walks_ = 0;
 }
 
 void OutlineTree::Clear()
@@ -205,20 +208,36 @@ void OutlineTree::levelBlock(std::size_t large) const
     if (largeBlockMade_.empty()) {
         largeBlockLow_.assign((lines_.Count + largeBlock - 1) / largeBlock, 0);
         largeBlockMade_.assign(largeBlockLow_.size(), 0);
+        largeBlockLowCount_.assign(largeBlockLow_.size(), 0);
         smallBlockLow_.assign((lines_.Count + smallBlock - 1) / smallBlock, 0);
+        smallBlockLowCount_.assign(smallBlockLow_.size(), 0);
     }
     if (largeBlockMade_[large] != 0)
         return;
     const std::size_t end = std::min(lines_.Count, (large + 1) * largeBlock);
     std::uint32_t lowest = UINT32_MAX;
+    std::size_t lowestCount = 0;
     for (std::size_t block = large * largeBlock; block < end; block += smallBlock) {
         std::uint32_t low = UINT32_MAX;
-        for (std::size_t node = block; node < std::min(end, block + smallBlock); ++node)
-            low = std::min(low, static_cast<std::uint32_t>(std::min<std::size_t>(keptLevel(node), UINT32_MAX)));
+        std::size_t lowCount = 0;
+        for (std::size_t node = block; node < std::min(end, block + smallBlock); ++node) {
+            const auto level = static_cast<std::uint32_t>(std::min<std::size_t>(keptLevel(node), UINT32_MAX));
+            if (level < low) {
+                low = level;
+                lowCount = 0;
+            }
+            lowCount += level == low ? 1 : 0;
+        }
         smallBlockLow_[block / smallBlock] = low;
-        lowest = std::min(lowest, low);
+        smallBlockLowCount_[block / smallBlock] = static_cast<std::uint8_t>(lowCount);
+        if (low < lowest) {
+            lowest = low;
+            lowestCount = 0;
+        }
+        lowestCount += low == lowest ? lowCount : 0;
     }
     largeBlockLow_[large] = lowest;
+    largeBlockLowCount_[large] = static_cast<std::uint16_t>(lowestCount);
     largeBlockMade_[large] = 1;
 }
 
@@ -276,8 +295,11 @@ std::size_t OutlineTree::ChildCount(NodeId node) const
     }
     if (!HasChildren(node))
         return 0;
-    if (!childIndexValid_)
-        buildKeptIndex();
+    if (!childIndexValid_ && !childIndexPays()) {
+        std::size_t count = 0;
+        keptChild(node, SIZE_MAX, &count);
+        return count;
+    }
     return childBegin_[node + 1] - childBegin_[node];
 }
 
@@ -297,27 +319,50 @@ NodeId OutlineTree::Child(NodeId node, std::size_t row) const
             listKeptTopLevel();
         return keptTopLevel_[row];
     }
+    if (kept_ && row == 0) // in pre-order the first child follows its parent
+        return node + 1;
+    if (kept_ && !childIndexValid_ && !childIndexPays())
+        return keptChild(node, row, nullptr);
     if (!childIndexValid_)
         kept_ ? buildKeptIndex() : buildChildIndex();
     return childList_[childBegin_[node] + row];
+}
+
+NodeId OutlineTree::ChildAt(NodeId node, std::size_t row) const
+{
+    if (kept_) {
+        if (node == NoNode ? lines_.Count == 0 : !HasChildren(node))
+            return NoNode;
+        if (row == 0) // in pre-order the first child follows its parent
+            return node == NoNode ? NodeId{0} : node + 1;
+        if (node == NoNode && lines_.Listed && !keptTopLevelValid_) {
+            constexpr std::size_t walksThatPay = 4096;
+            if (++walks_ < walksThatPay)
+                return keptChild(NoNode, row, nullptr);
+        } else if (node != NoNode && !childIndexValid_ && !childIndexPays()) {
+            return keptChild(node, row, nullptr);
+        }
+    }
+    return row < ChildCount(node) ? Child(node, row) : NoNode;
 }
 
 std::size_t OutlineTree::Row(NodeId node) const
 {
     if (!kept_)
         return nodes_[node].row;
-    if (!childIndexValid_)
-        buildKeptIndex();
+    if (keptLevel(node) == 0 && !lines_.Listed) {
+        // The whole outline: its top-level nodes are the line list's.
+        const std::vector<std::uint32_t>& top = lines_.Source->TopLevelLines();
+        const bool firstIndented = top.empty() || top.front() != 0;
+        if (node == 0)
+            return 0;
+        return static_cast<std::size_t>(std::lower_bound(top.begin(), top.end(), node) - top.begin())
+            + (firstIndented ? 1 : 0);
+    }
+    if (!childIndexValid_ && !childIndexPays())
+        return keptSiblingsBefore(node);
     const NodeId parent = Parent(node);
     if (parent == NoNode) {
-        if (!lines_.Listed) {
-            const std::vector<std::uint32_t>& top = lines_.Source->TopLevelLines();
-            const bool firstIndented = top.empty() || top.front() != 0;
-            if (node == 0)
-                return 0;
-            return static_cast<std::size_t>(std::lower_bound(top.begin(), top.end(), node) - top.begin())
-                + (firstIndented ? 1 : 0);
-        }
         if (!keptTopLevelValid_)
             listKeptTopLevel();
         return static_cast<std::size_t>(
@@ -326,6 +371,86 @@ std::size_t OutlineTree::Row(NodeId node) const
     const auto begin = childList_.begin() + childBegin_[parent];
     const auto end = childList_.begin() + childBegin_[parent + 1];
     return static_cast<std::size_t>(std::lower_bound(begin, end, node) - begin);
+}
+
+bool OutlineTree::childIndexPays() const
+{
+    // A view asks about a screen of rows at a time; code that walks the
+    // whole tree asks far more often, and the index then costs less.
+    constexpr std::size_t walksThatPay = 4096;
+    if (++walks_ < walksThatPay)
+        return false;
+    buildKeptIndex();
+    return true;
+}
+
+std::size_t OutlineTree::keptSiblingsBefore(std::size_t node) const
+{
+    // Back to the parent, the first node less deep: a block no shallower
+    // than the node lies inside the parent, and its nodes at the node's
+    // level are siblings.
+    const std::size_t level = keptLevel(node);
+    std::size_t count = 0;
+    std::size_t at = node; // looking at the nodes before `at`
+    while (at > 0) {
+        if (at % smallBlock == 0)
+            levelBlock((at - 1) / largeBlock);
+        if (at % largeBlock == 0 && largeBlockLow_[at / largeBlock - 1] >= level) {
+            count += largeBlockLow_[at / largeBlock - 1] == level ? largeBlockLowCount_[at / largeBlock - 1] : 0;
+            at -= largeBlock;
+        } else if (at % smallBlock == 0 && smallBlockLow_[at / smallBlock - 1] >= level) {
+            count += smallBlockLow_[at / smallBlock - 1] == level ? smallBlockLowCount_[at / smallBlock - 1] : 0;
+            at -= smallBlock;
+        } else {
+            const std::size_t before = keptLevel(--at);
+            if (before < level)
+                break;
+            count += before == level ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+NodeId OutlineTree::keptChild(NodeId parent, std::size_t row, std::size_t* count) const
+{
+    // Forward from the parent, over the blocks that hold no node less deep
+    // than its children and fewer of them than are still to be passed.
+    const std::size_t level = parent == NoNode ? 0 : keptLevel(parent) + 1;
+    const std::size_t end = lines_.Count;
+    std::size_t at = parent == NoNode ? 0 : std::size_t{parent} + 1;
+    std::size_t passed = 0;
+    while (at < end) {
+        if (at % smallBlock == 0)
+            levelBlock(at / largeBlock);
+        if (at % largeBlock == 0 && at + largeBlock <= end && largeBlockLow_[at / largeBlock] >= level) {
+            const std::size_t inside = largeBlockLow_[at / largeBlock] == level ? largeBlockLowCount_[at / largeBlock] : 0;
+            if (passed + inside <= row) {
+                passed += inside;
+                at += largeBlock;
+                continue;
+            }
+        }
+        if (at % smallBlock == 0 && at + smallBlock <= end && smallBlockLow_[at / smallBlock] >= level) {
+            const std::size_t inside = smallBlockLow_[at / smallBlock] == level ? smallBlockLowCount_[at / smallBlock] : 0;
+            if (passed + inside <= row) {
+                passed += inside;
+                at += smallBlock;
+                continue;
+            }
+        }
+        const std::size_t here = keptLevel(at);
+        if (here < level)
+            break;
+        if (here == level) {
+            if (passed == row)
+                return static_cast<NodeId>(at);
+            ++passed;
+        }
+        ++at;
+    }
+    if (count)
+        *count = passed;
+    return NoNode;
 }
 
 void OutlineTree::listKeptTopLevel() const

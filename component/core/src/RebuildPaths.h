@@ -22,10 +22,11 @@ enum class PrunePath {
 
 /// BuildTree with the prune chosen (for the tests that hold the two against
 /// each other).
-ZELM_OUTLINECORE_EXPORT void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter,
+ZELM_OUTLINECORE_PRIVATE_EXPORT void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter,
                                        bool& searchMode, PrunePath path);
-ZELM_OUTLINECORE_EXPORT void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter,
-                                       bool& searchMode, TCaseMode caseMode, RebuildCounts& counts, PrunePath path);
+ZELM_OUTLINECORE_PRIVATE_EXPORT void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter,
+                                               bool& searchMode, TCaseMode caseMode, RebuildCounts& counts,
+                                               PrunePath path);
 
 /// The rebuild's passes without its update bracket: prunes with the filter
 /// folded in caseMode, sets counts, hands the kept lines to tree.AddLines,

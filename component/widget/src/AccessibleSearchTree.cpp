@@ -1,9 +1,13 @@
 #include "AccessibleSearchTree.h"
 
 #include "OutlineItemModel.h"
+#include "SearchTreeviewPrivate.h"
 #include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
 #include <QAccessible>
+
+#include <algorithm>
+#include <climits>
 #include <QAccessibleObject>
 #include <QHash>
 #include <QHeaderView>
@@ -107,11 +111,8 @@ public:
             state.multiSelectable = view_->selectionMode() == QAbstractItemView::MultiSelection;
             state.extSelectable = view_->selectionMode() == QAbstractItemView::ExtendedSelection;
         }
-        // The node's own children and state: the flat rows have no model
-        // children of their own.
-        const zelm::NodeId node = OutlineItemModel::NodeOf(index_);
-        state.expandable = view_->Items()->Tree().HasChildren(node);
-        state.expanded = state.expandable && view_->Items()->Expanded(node);
+        state.expandable = view_->NodeAt(index_).HasChildren();
+        state.expanded = state.expandable && view_->isExpanded(index_);
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -131,7 +132,7 @@ public:
     }
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return index_.column(); }
-    int rowIndex() const override { return index_.row(); }
+    int rowIndex() const override { return static_cast<int>(TZelmSearchTreeviewPrivate::get(view_)->rowOf(index_)); }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override { return QAccessible::queryAccessibleInterface(view_); }
@@ -167,6 +168,7 @@ public:
     ~AccessibleTree() override { forget(); }
 
     TZelmSearchTreeview* view() const { return static_cast<TZelmSearchTreeview*>(object()); }
+    const TZelmSearchTreeviewPrivate* viewPrivate() const { return TZelmSearchTreeviewPrivate::get(view()); }
 
     QAccessible::Role role() const override { return QAccessible::Tree; }
     QAccessible::State state() const override { return {}; }
@@ -184,7 +186,7 @@ public:
     {
         return view()->parent() ? QAccessible::queryAccessibleInterface(view()->parent()) : nullptr;
     }
-    int childCount() const override { return view()->model()->rowCount() + 1; }
+    int childCount() const override { return rowCount() + 1; }
     QAccessibleInterface* child(int logical) const override
     {
         if (logical < 0 || logical >= childCount())
@@ -193,7 +195,7 @@ public:
         // expansion, and a rebuild ends every index.
         if (const auto found = children_.constFind(logical); found != children_.constEnd()) {
             QAccessibleInterface* known = QAccessible::accessibleInterface(*found);
-            if (known && (logical == 0 || static_cast<AccessibleTreeItem*>(known)->index().row() == logical - 1))
+            if (known && (logical == 0 || AccessibleChildOf(view(), static_cast<AccessibleTreeItem*>(known)->index()) == logical))
                 return known;
             if (known)
                 QAccessible::deleteAccessibleInterface(*found);
@@ -201,7 +203,7 @@ public:
         }
         QAccessibleInterface* made = logical == 0
             ? static_cast<QAccessibleInterface*>(new AccessibleHeaderCell(view()))
-            : new AccessibleTreeItem(view(), view()->model()->index(logical - 1, 0));
+            : new AccessibleTreeItem(view(), viewPrivate()->indexOnRow(logical - 1));
         children_.insert(logical, QAccessible::registerAccessibleInterface(made));
         return made;
     }
@@ -212,14 +214,14 @@ public:
         if (child->role() == QAccessible::ColumnHeader)
             return 0;
         if (child->role() == QAccessible::TreeItem)
-            return AccessibleChildOf(static_cast<const AccessibleTreeItem*>(child)->index());
+            return AccessibleChildOf(view(), static_cast<const AccessibleTreeItem*>(child)->index());
         return -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const QPoint at = view()->viewport()->mapFromGlobal(QPoint(x, y));
         const QModelIndex index = view()->indexAt(at);
-        return index.isValid() ? child(AccessibleChildOf(index)) : nullptr;
+        return index.isValid() ? child(AccessibleChildOf(view(), index)) : nullptr;
     }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -234,7 +236,7 @@ public:
         return column == 0 && row >= 0 && row < rowCount() ? child(row + 1) : nullptr;
     }
     int columnCount() const override { return view()->model()->columnCount(); }
-    int rowCount() const override { return view()->model()->rowCount(); }
+    int rowCount() const override { return static_cast<int>(std::min<std::size_t>(viewPrivate()->rows.Count(), INT_MAX - 1)); }
     int selectedCellCount() const override { return static_cast<int>(selection().size()); }
     int selectedColumnCount() const override { return static_cast<int>(view()->selectionModel()->selectedColumns().size()); }
     int selectedRowCount() const override { return static_cast<int>(view()->selectionModel()->selectedRows().size()); }
@@ -247,7 +249,7 @@ public:
     {
         QList<QAccessibleInterface*> cells;
         for (const QModelIndex& index : selection())
-            cells.append(child(AccessibleChildOf(index)));
+            cells.append(child(AccessibleChildOf(view(), index)));
         return cells;
     }
     QList<int> selectedColumns() const override
@@ -261,14 +263,14 @@ public:
     {
         QList<int> rows;
         for (const QModelIndex& index : view()->selectionModel()->selectedRows())
-            rows.append(index.row());
+            rows.append(AccessibleChildOf(view(), index) - 1);
         return rows;
     }
     bool isColumnSelected(int column) const override { return view()->selectionModel()->isColumnSelected(column, {}); }
-    bool isRowSelected(int row) const override { return view()->selectionModel()->isRowSelected(row, {}); }
+    bool isRowSelected(int row) const override { return view()->selectionModel()->isSelected(viewPrivate()->indexOnRow(row)); }
     bool selectRow(int row) override
     {
-        const QModelIndex index = view()->model()->index(row, 0);
+        const QModelIndex index = viewPrivate()->indexOnRow(row);
         if (!index.isValid() || view()->selectionMode() == QAbstractItemView::NoSelection)
             return false;
         if (view()->selectionMode() == QAbstractItemView::SingleSelection)
@@ -279,7 +281,7 @@ public:
     bool selectColumn(int) override { return false; }
     bool unselectRow(int row) override
     {
-        const QModelIndex index = view()->model()->index(row, 0);
+        const QModelIndex index = viewPrivate()->indexOnRow(row);
         if (!index.isValid() || (view()->selectionMode() == QAbstractItemView::SingleSelection && selectedRowCount() == 1))
             return false;
         view()->selectionModel()->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
@@ -323,9 +325,10 @@ void InstallAccessibleSearchTree()
     (void)installed;
 }
 
-int AccessibleChildOf(const QModelIndex& index)
+int AccessibleChildOf(const TZelmSearchTreeview* view, const QModelIndex& index)
 {
-    return index.isValid() ? index.row() + 1 : -1;
+    const std::int64_t row = TZelmSearchTreeviewPrivate::get(view)->rowOf(index);
+    return row < 0 || row >= INT_MAX ? -1 : static_cast<int>(row) + 1;
 }
 
 } // namespace zelm

@@ -6,6 +6,8 @@
 
 namespace zelm {
 
+class TZelmSearchTreeview;
+
 /// Makes QAccessible describe every TZelmSearchTreeview through this
 /// library's interface (once per program; later calls do nothing).
 ///
@@ -14,10 +16,10 @@ namespace zelm {
 /// its name, states, table cell and select action), built from the shown
 /// rows: Qt's reads QTreeView's per-row layout, which this view does not
 /// keep, and would see no rows at all.
-ZELM_SEARCHTREEVIEW_EXPORT void InstallAccessibleSearchTree();
+ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT void InstallAccessibleSearchTree();
 
 /// The accessible child number of the item on a row (the column header is
 /// child 0), or -1 for an invalid index.
-ZELM_SEARCHTREEVIEW_EXPORT int AccessibleChildOf(const QModelIndex& index);
+ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT int AccessibleChildOf(const TZelmSearchTreeview* view, const QModelIndex& index);
 
 } // namespace zelm

@@ -1,13 +1,29 @@
 #include "CustomDrawDelegate.h"
 
-#include "OutlineItemModel.h"
-#include <Zelm/SearchTreeview/zelmSearchTreeview.h>
+#include "LabelRun.h"
+#include "SearchTreeviewPrivate.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace zelm {
+
+namespace {
+
+/// The colour the canvas's brush paints an item's background in. clWindow is
+/// the window's own background, which on an alternate row is the row's
+/// alternate colour, as a QTreeView leaves it.
+QColor backgroundOf(const TCanvas& canvas, const QStyleOptionViewItem& option, const QPalette& palette,
+                    QPalette::ColorGroup group)
+{
+    if (canvas.Brush.Color == clWindow && option.features.testFlag(QStyleOptionViewItem::Alternate))
+        return palette.color(group, QPalette::AlternateBase);
+    return canvas.Brush.Color.Resolve(palette, group);
+}
+
+} // namespace
 
 CustomDrawDelegate::CustomDrawDelegate(TZelmSearchTreeview* tree) : QStyledItemDelegate(tree), tree_(tree) {}
 
@@ -16,7 +32,7 @@ void CustomDrawDelegate::ForgetPaintedFonts()
     paintedStyles_.clear();
 }
 
-QFont CustomDrawDelegate::PaintedFont(zelm::NodeId node) const
+QFont CustomDrawDelegate::PaintedFont(NodeId node) const
 {
     const auto found = paintedStyles_.constFind(node);
     return found == paintedStyles_.constEnd() ? tree_->font() : WithFontStyles(tree_->font(), *found);
@@ -27,7 +43,7 @@ QRect CustomDrawDelegate::LabelRect(const QStyleOptionViewItem& option, const QS
 {
     const QStyle* style = widget ? widget->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const int width = QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
+    const int width = LabelRun(font).Width(text) + 2 * margin;
     return {option.rect.left(), option.rect.top(), width, option.rect.height()};
 }
 
@@ -37,15 +53,14 @@ QSize CustomDrawDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     return {label.width(), tree_->RowHeight()};
 }
 
-void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+bool CustomDrawDelegate::customDraw(const QStyleOptionViewItem& option, const QModelIndex& index, QPainter* painter,
+                                    bool& selectionShown, TCustomDrawState& state) const
 {
-    // Only the start of a huge label: the rest lies beyond any scrolling.
-    const QString text = tree_->PaintedText(index);
     const bool enabled = tree_->isEnabled();
     const bool focused = tree_->hasFocus();
-    const bool selectionShown = (option.state & QStyle::State_Selected) && (focused || !tree_->HideSelection());
+    selectionShown = (option.state & QStyle::State_Selected) && (focused || !tree_->HideSelection());
 
-    TCustomDrawState state;
+    state = {};
     state.setFlag(cdsSelected, selectionShown);
     state.setFlag(cdsFocused, focused && (option.state & QStyle::State_HasFocus));
     state.setFlag(cdsDisabled, !enabled);
@@ -66,34 +81,93 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (const auto& handler = tree_->OnCustomDrawItem())
         handler(tree_, tree_->NodeAt(index), state, defaultDraw);
     canvas.Painter = nullptr;
-    if (!defaultDraw)
+    return defaultDraw;
+}
+
+void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const TZelmSearchTreeviewPrivate* d = TZelmSearchTreeviewPrivate::get(tree_);
+    // Only the start of a huge label: the rest lies beyond any scrolling.
+    const QString text = tree_->PaintedText(index);
+    bool selectionShown = false;
+    TCustomDrawState state;
+    if (!customDraw(option, index, painter, selectionShown, state))
         return;
 
+    const TCanvas& canvas = *tree_->Canvas();
+    const bool enabled = tree_->isEnabled();
+    const bool focused = tree_->hasFocus();
     const QPalette::ColorGroup group = !enabled ? QPalette::Disabled : focused ? QPalette::Active : QPalette::Inactive;
     const QPalette& palette = tree_->palette();
     const QFont font = WithFontStyles(tree_->font(), canvas.Font.Style);
-    const zelm::NodeId node = OutlineItemModel::NodeOf(index);
+    const NodeId node = OutlineItemModel::NodeOf(index);
     if (canvas.Font.Style == FontStylesOf(tree_->font()))
         paintedStyles_.remove(node);
     else
         paintedStyles_.insert(node, canvas.Font.Style);
-    const QRect label = LabelRect(option, text, font, tree_);
-    const int margin = label.width() - QFontMetrics(font).horizontalAdvance(text);
+    // Laid out left to right, then put where the row's direction wants it.
+    QStyleOptionViewItem logical = option;
+    logical.rect = d->onScreen(option.rect);
+    const LabelRun run(font);
+    const int textWidth = run.Width(text);
+    const QRect label = d->onScreen(LabelRect(logical, text, font, tree_));
+    const int margin = (label.width() - textWidth) / 2;
+    const QColor background = backgroundOf(canvas, option, palette, group);
 
     painter->save();
-    const QRect row(0, option.rect.top(), tree_->viewport()->width(), option.rect.height());
-    painter->fillRect(tree_->RowSelect() ? row : label, canvas.Brush.Color.Resolve(palette, group));
+    if (tree_->RowSelect()) {
+        painter->fillRect(QRect(0, option.rect.top(), tree_->viewport()->width(), option.rect.height()), background);
+        const QRect logicalRow(-tree_->horizontalScrollBar()->value(), option.rect.top(), d->contentWidth(),
+                               option.rect.height());
+        d->paintBranches(painter, logicalRow, index);
+    } else {
+        painter->fillRect(label, background);
+    }
     painter->setFont(font);
     painter->setPen(canvas.Font.Color.Resolve(palette, group));
-    painter->drawText(label.adjusted(margin / 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-    if (state.testFlag(cdsFocused)) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(tree_);
+    // Only what lies in sight is shaped: of a long label, the slice the
+    // viewport shows, where the label's measure puts it.
+    const int textLeft = label.left() + margin;
+    const LabelRun::Slice shown = run.Visible(text, -textLeft, tree_->viewport()->width() - textLeft);
+    const QRect textRect(textLeft + shown.X, label.top(), label.right() + 1 - margin - textLeft - shown.X, label.height());
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                      QStringView(text).mid(shown.Begin, shown.End - shown.Begin).toString());
+    QStyleOptionFocusRect focus;
+    focus.initFrom(tree_);
+    if (d->keyboardInUse)
+        focus.state |= QStyle::State_KeyboardFocusChange;
+    // The style's frame, shown as the platform shows it: only once the
+    // keyboard is in use (a key moved the current node, or the focus came by
+    // Tab), also in the styles that would draw it at any time.
+    if (state.testFlag(cdsFocused) && focus.state.testFlag(QStyle::State_KeyboardFocusChange)) {
         focus.rect = label;
-        focus.backgroundColor = canvas.Brush.Color.Resolve(palette, group);
+        focus.state |= QStyle::State_HasFocus;
+        focus.backgroundColor = background;
         tree_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, tree_);
     }
     painter->restore();
+}
+
+void CustomDrawDelegate::paintWith(QAbstractItemDelegate* other, QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const
+{
+    bool selectionShown = false;
+    TCustomDrawState state;
+    if (!customDraw(option, index, painter, selectionShown, state))
+        return;
+    const TCanvas& canvas = *tree_->Canvas();
+    const QPalette::ColorGroup group = !tree_->isEnabled() ? QPalette::Disabled
+                                       : tree_->hasFocus() ? QPalette::Active
+                                                           : QPalette::Inactive;
+    QStyleOptionViewItem styled = option;
+    styled.font = WithFontStyles(tree_->font(), canvas.Font.Style);
+    const QColor background = backgroundOf(canvas, option, tree_->palette(), group);
+    const QColor text = canvas.Font.Color.Resolve(tree_->palette(), group);
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Highlight})
+        styled.palette.setColor(group, role, background);
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::HighlightedText})
+        styled.palette.setColor(group, role, text);
+    other->paint(painter, styled, index);
 }
 
 } // namespace zelm

@@ -13,12 +13,13 @@ namespace zelm {
 class TZelmSearchTreeview;
 
 /// Paints the searchable tree's items (the view draws each row's
-/// indentation, branch lines and expand button). It presets the tree's canvas for each
-/// item (its font and colours, the highlight colours for a shown selection),
-/// lets the OnCustomDrawItem handler change it, then paints the label with
-/// what the handler left. The label is the text's own extent, which is also
-/// what a press must hit to count as on the label.
-class ZELM_SEARCHTREEVIEW_EXPORT CustomDrawDelegate : public QStyledItemDelegate {
+/// indentation, branch lines and expand button). It presets the tree's
+/// canvas for each item (its font and colours, the highlight colours for a
+/// shown selection), lets the OnCustomDrawItem handler change it, then paints
+/// the label with what the handler left, and the focus frame over it. The
+/// label is the text's own extent, which is also what a press must hit to
+/// count as on the label.
+class ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT CustomDrawDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
@@ -26,25 +27,35 @@ public:
 
     /// Paints the item whose cell (right of its indentation) is option.rect.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    /// The custom-draw event for an item that another delegate, one a user
+    /// set on the tree, paints: with the canvas's colours and font when the
+    /// handler leaves the drawing to it.
+    void paintWith(QAbstractItemDelegate* other, QPainter* painter, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) const;
     /// The label's extent and the row's height, measured on the part of the
     /// text that is painted (never all of a huge label).
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    /// The label's rectangle for an item laid out in option.rect, in font.
+    /// The label's rectangle for an item laid out in option.rect (left to
+    /// right), in font.
     static QRect LabelRect(const QStyleOptionViewItem& option, const QString& text, const QFont& font,
                            const QWidget* widget);
 
     /// The font a node's label was last painted in: the tree's, or the one a
     /// custom-draw handler chose (a bold label is wider, and a press must hit
     /// what is seen).
-    QFont PaintedFont(zelm::NodeId node) const;
+    QFont PaintedFont(NodeId node) const;
     /// Forgets them all: the next rebuild reuses the node ids.
     void ForgetPaintedFonts();
 
 private:
+    /// Presets the canvas, raises the custom-draw event; returns DefaultDraw.
+    bool customDraw(const QStyleOptionViewItem& option, const QModelIndex& index, QPainter* painter,
+                    bool& selectionShown, TCustomDrawState& state) const;
+
     TZelmSearchTreeview* tree_;
     // Only the nodes painted in other styles than the tree's font: a few.
-    mutable QHash<zelm::NodeId, TFontStyles> paintedStyles_;
+    mutable QHash<NodeId, TFontStyles> paintedStyles_;
 };
 
 } // namespace zelm

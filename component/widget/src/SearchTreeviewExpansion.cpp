@@ -1,284 +1,208 @@
-// TZelmSearchTreeview's tree API: the nodes' expanded state, and QTreeView's
-// own expanded set kept in step with it.
+// TZelmSearchTreeview's tree API: the nodes' expanded state, the shown rows
+// that follow it, and what QTreeView's own code changes of it.
 
-#include <Zelm/SearchTreeview/zelmSearchTreeview.h>
+#include "SearchTreeviewPrivate.h"
 
 #include "AccessibleSearchTree.h"
-#include "ExpansionMirrorModel.h"
-#include "OutlineItemModel.h"
 
 #include <QAccessible>
+#include <QItemSelectionModel>
 #include <QSignalBlocker>
 
-#include <functional>
 #include <vector>
 
 namespace zelm {
 
-namespace {
-
-/// Visits every node of the tree, each before its children.
-template <typename Visit>
-void forEachNode(const zelm::OutlineTree& tree, Visit&& visit)
+bool TZelmSearchTreeviewPrivate::userMayExpand() const
 {
-    std::vector<zelm::NodeId> pending;
-    for (std::size_t i = tree.ChildCount(zelm::NoNode); i-- > 0;)
-        pending.push_back(tree.Child(zelm::NoNode, i));
-    while (!pending.empty()) {
-        const zelm::NodeId node = pending.back();
-        pending.pop_back();
-        visit(node);
-        for (std::size_t i = tree.ChildCount(node); i-- > 0;)
-            pending.push_back(tree.Child(node, i));
-    }
+    return q->itemsExpandable();
 }
 
-} // namespace
-
-// ---------------------------------------------------------------------------
-// The tree API and QTreeView's own expanded set.
-
-void TZelmSearchTreeview::mirrorExpanded(const QModelIndex& index)
+void TZelmSearchTreeviewPrivate::setNodeExpanded(NodeId node, bool expanded, bool byBase)
 {
-    if (mirroring_)
+    const OutlineTree& tree = nodes();
+    if (node == NoNode || node >= tree.NodeCount() || model->Expanded(node) == expanded)
         return;
-    const zelm::NodeId node = OutlineItemModel::NodeOf(index);
-    const auto found = mirrored_.constFind(node);
-    if (found != mirrored_.constEnd() && found->isValid())
-        return;
-    // QTreeView's expand() stores the index in its set; it reports nothing
-    // here, the node being expanded already.
-    mirroring_ = true;
-    const QSignalBlocker quiet(this);
-    QTreeView::expand(index);
-    mirrored_.insert(node, QPersistentModelIndex(index));
-    mirroring_ = false;
-}
-
-void TZelmSearchTreeview::emitExpansion(const QModelIndex& index, bool expanded)
-{
-    emittingOwn_ = true;
+    const bool parent = tree.HasChildren(node);
+    // The rows change first, laid out from the state before the change.
     if (expanded)
-        emit this->expanded(index);
+        rows.Expanded(node);
     else
-        emit collapsed(index);
-    emittingOwn_ = false;
-}
-
-void TZelmSearchTreeview::queueEnsureMirrors()
-{
-    if (mirrorsQueued_)
-        return;
-    mirrorsQueued_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        mirrorsQueued_ = false;
-        ensureMirrors();
-    }, Qt::QueuedConnection);
-}
-
-void TZelmSearchTreeview::ensureMirrors()
-{
-    int kept = 0;
-    for (auto it = mirrored_.constBegin(); it != mirrored_.constEnd(); ++it)
-        kept += it->isValid() && model_->Expanded(it.key()) ? 1 : 0;
-    const zelm::OutlineTree& tree = model_->Tree();
-    const int rows = model_->rowCount();
-    for (int row = 0; kept < 2 && row < rows; ++row) {
-        const QModelIndex index = model_->index(row, 0);
-        const zelm::NodeId node = OutlineItemModel::NodeOf(index);
-        if (tree.HasChildren(node) && model_->Expanded(node) && !mirrored_.contains(node)) {
-            mirrorExpanded(index);
-            ++kept;
-        }
-    }
-}
-
-void TZelmSearchTreeview::onModelExpansion(zelm::NodeId node, bool expanded)
-{
-    const QModelIndex index = model_->IndexOf(node);
-    if (!expanded && mirrored_.contains(node)) {
-        mirroring_ = true;
-        const QSignalBlocker quiet(this);
-        QTreeView::collapse(index);
-        mirrored_.remove(node);
-        mirroring_ = false;
-        queueEnsureMirrors();
-    }
-    updateGeometries();
-    viewport()->update();
-    if (QAccessible::isActive()) {
+        rows.Collapsed(node);
+    model->SetExpanded(node, expanded);
+    if (!parent)
+        return; // a leaf marked expanded shows its children once it has some
+    q->viewport()->update();
+    const QModelIndex index = indexOf(node);
+    if (QAccessible::isActive() && rowOf(index) >= 0) {
         QAccessible::State changed;
         changed.expanded = true;
-        QAccessibleStateChangeEvent event(this, changed);
-        event.setChild(AccessibleChildOf(index));
+        QAccessibleStateChangeEvent event(q, changed);
+        event.setChild(AccessibleChildOf(q, index));
         QAccessible::updateAccessibility(&event);
     }
-    if (!applyingBase_)
-        emitExpansion(index, expanded);
+    if (byBase) {
+        // Inside QTreeView's own code, which may be laying out rows of its
+        // own: the scroll bars follow once it is done.
+        queueGeometryUpdate();
+        return;
+    }
+    baseSync.Follow(node);
+    q->updateGeometries();
+    if (expanded)
+        Q_EMIT q->expanded(index);
+    else
+        Q_EMIT q->collapsed(index);
 }
 
-bool TZelmSearchTreeview::baseLaidOutItsOwnRows() const
+void TZelmSearchTreeviewPrivate::onBaseExpanded(const QModelIndex& index)
+{
+    // The view's own changes reach here with the node already expanded, and
+    // the sync's are not heard at all: what is left is QTreeView's own code.
+    if (!ours(index))
+        return;
+    const NodeId node = OutlineItemModel::NodeOf(index);
+    baseSync.Heard(node, true);
+    setNodeExpanded(node, true, true);
+}
+
+void TZelmSearchTreeviewPrivate::onBaseCollapsed(const QModelIndex& index)
+{
+    if (!ours(index))
+        return;
+    const NodeId node = OutlineItemModel::NodeOf(index);
+    baseSync.Heard(node, false);
+    setNodeExpanded(node, false, true);
+}
+
+bool TZelmSearchTreeviewPrivate::baseLaidOutItsOwnRows() const
 {
     // QTreeView's expandAll() and expandToDepth() are not virtual: they build
-    // QTreeView's own row list, which this view otherwise never has. Its
-    // visualRect() tells whether that list holds a row.
-    if (model_->rowCount() == 0)
-        return false;
-    return QTreeView::visualRect(model_->index(0, 0)).isValid();
+    // QTreeView's own row list, which this view otherwise never has. Whether
+    // that list holds a second row tells; QTreeView's indexBelow() looks in
+    // it and at nothing else (its visualRect() would ask the model too).
+    const QModelIndex first = indexOnRow(0);
+    return first.isValid() && q->QTreeView::indexBelow(first).isValid();
 }
 
-bool TZelmSearchTreeview::baseSetLost(zelm::NodeId besides) const
+void TZelmSearchTreeviewPrivate::adoptBaseLayout()
 {
-    // QTreeView's collapseAll() empties its set before it reports each
-    // index: a mirrored node still expanded that the set no longer holds.
-    for (auto it = mirrored_.constBegin(); it != mirrored_.constEnd(); ++it) {
-        if (it.key() == besides || !it->isValid() || !model_->Expanded(it.key()))
-            continue;
-        auto* self = const_cast<TZelmSearchTreeview*>(this);
-        self->mirroring_ = true;
-        const bool stored = QTreeView::isExpanded(*it);
-        self->mirroring_ = false;
-        return !stored;
+    // What QTreeView's rows show expanded is what it now holds expanded; a
+    // node its rows do not show it holds collapsed (both functions start
+    // from an empty record).
+    QSet<NodeId> expandedByBase;
+    for (QModelIndex index = indexOnRow(0); index.isValid(); index = q->QTreeView::indexBelow(index)) {
+        if (q->QTreeView::isExpanded(index))
+            expandedByBase.insert(OutlineItemModel::NodeOf(index));
     }
-    return false;
+    // Drop its rows (its reset() does, with the current node and the
+    // selection, which are put back as they were: for the user they never
+    // changed).
+    const QModelIndex current = q->currentIndex();
+    const QItemSelection selection = q->selectionModel()->selection();
+    {
+        const QSignalBlocker quiet(q->selectionModel());
+        q->QTreeView::reset();
+        q->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        q->selectionModel()->select(selection, QItemSelectionModel::Select);
+    }
+    baseSync.Forget();
+    setExpandedWhere([&](NodeId node, int) { return expandedByBase.contains(node); });
+    baseSync.Refill();
 }
 
-void TZelmSearchTreeview::onBaseExpanded(const QModelIndex& index)
+void TZelmSearchTreeviewPrivate::setExpandedWhere(const std::function<bool(NodeId, int)>& wanted)
 {
-    if (mirroring_ || emittingOwn_)
-        return;
-    const zelm::NodeId node = OutlineItemModel::NodeOf(index);
-    if (baseLaidOutItsOwnRows()) { // inside QTreeView's expandAll() or expandToDepth()
-        pendingBaseBulk_ = true;
-        reportedByBase_.insert(node);
-        return;
-    }
-    mirrored_.insert(node, QPersistentModelIndex(index));
-    if (!model_->Expanded(node)) {
-        applyingBase_ = true;
-        model_->SetExpanded(node, true);
-        applyingBase_ = false;
-    }
-}
-
-void TZelmSearchTreeview::onBaseCollapsed(const QModelIndex& index)
-{
-    if (mirroring_ || emittingOwn_)
-        return;
-    const zelm::NodeId node = OutlineItemModel::NodeOf(index);
-    if (baseLaidOutItsOwnRows()) {
-        pendingBaseBulk_ = true;
-        return;
-    }
-    if (pendingCollapseAll_ || baseSetLost(node)) { // inside QTreeView's collapseAll()
-        pendingCollapseAll_ = true;
-        reportedByBase_.insert(node);
-        return;
-    }
-    mirrored_.remove(node);
-    queueEnsureMirrors();
-    if (model_->Expanded(node)) {
-        applyingBase_ = true;
-        model_->SetExpanded(node, false);
-        applyingBase_ = false;
-    }
-}
-
-void TZelmSearchTreeview::adoptBaseBulkChange()
-{
-    // Drop QTreeView's row list and set (its reset() does, along with the
-    // current index and the selection, which are put back), then expand
-    // every node, which is what QTreeView's expandAll() means.
-    pendingBaseBulk_ = false;
-    const zelm::NodeId current = OutlineItemModel::NodeOf(currentIndex());
-    std::vector<zelm::NodeId> selected;
-    for (const QModelIndex& index : selectionModel()->selectedIndexes())
-        selected.push_back(OutlineItemModel::NodeOf(index));
-    QTreeView::reset();
-    mirrored_.clear();
-    if (current != zelm::NoNode)
-        selectionModel()->setCurrentIndex(model_->IndexOf(current), QItemSelectionModel::NoUpdate);
-    for (const zelm::NodeId node : selected)
-        selectionModel()->select(model_->IndexOf(node), QItemSelectionModel::Select);
-    expandAll();
-}
-
-void TZelmSearchTreeview::setExpandedWhere(const std::function<bool(zelm::NodeId, int)>& wanted)
-{
-    const zelm::OutlineTree& tree = model_->Tree();
-    std::vector<zelm::NodeId> changed;
-    forEachNode(tree, [&](zelm::NodeId node) {
-        if (tree.HasChildren(node) && model_->Expanded(node) != wanted(node, static_cast<int>(tree.Level(node))))
+    const OutlineTree& tree = nodes();
+    std::vector<NodeId> changed;
+    tree.ForEachPreOrder([&](NodeId node, std::size_t level) {
+        if (tree.HasChildren(node) && model->Expanded(node) != wanted(node, static_cast<int>(level)))
             changed.push_back(node);
     });
-    if (changed.empty()) {
-        reportedByBase_.clear();
+    if (changed.empty())
         return;
+    // All of them at once, and the rows laid out anew once: expanding one
+    // node at a time would move every row below it each time. The model
+    // does not change, so the current node and the selection stay.
+    for (const NodeId node : changed)
+        model->SetExpanded(node, !model->Expanded(node));
+    rows.Invalidate();
+    for (const NodeId node : changed)
+        baseSync.Follow(node);
+    q->updateGeometries();
+    q->viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(q, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&event);
     }
-    const zelm::NodeId current = OutlineItemModel::NodeOf(currentIndex());
-    std::vector<zelm::NodeId> selected;
-    for (const QModelIndex& index : selectionModel()->selectedIndexes())
-        selected.push_back(OutlineItemModel::NodeOf(index));
-    // One model reset for all of them: expanding one node at a time would
-    // move every row below it each time.
-    model_->BeginUpdate();
-    for (const zelm::NodeId node : changed)
-        model_->SetExpanded(node, !model_->Expanded(node));
-    model_->EndUpdate();
-    auto shown = [this](zelm::NodeId node) {
-        const zelm::OutlineTree& nodes = model_->Tree();
-        for (zelm::NodeId up = nodes.Parent(node); up != zelm::NoNode; up = nodes.Parent(up))
-            if (!model_->Expanded(up))
-                return false;
-        return true;
-    };
-    if (current != zelm::NoNode && shown(current))
-        selectionModel()->setCurrentIndex(model_->IndexOf(current), QItemSelectionModel::NoUpdate);
-    for (const zelm::NodeId node : selected)
-        if (shown(node))
-            selectionModel()->select(model_->IndexOf(node), QItemSelectionModel::Select);
-    if (current != zelm::NoNode && shown(current))
-        scrollTo(model_->IndexOf(current));
-    ensureMirrors();
-    const QSet<zelm::NodeId> reported = std::exchange(reportedByBase_, {});
-    for (const zelm::NodeId node : changed) {
-        const QModelIndex index = model_->IndexOf(node);
-        if (index.isValid() && !reported.contains(node))
-            emitExpansion(index, model_->Expanded(node));
+    // Reported only when someone but this view listens: a bulk change of a
+    // large tree would otherwise make an index for every node.
+    const bool expandedHeard = q->receivers(SIGNAL(expanded(QModelIndex))) > 1;
+    const bool collapsedHeard = q->receivers(SIGNAL(collapsed(QModelIndex))) > 1;
+    for (const NodeId node : changed) {
+        const bool expanded = model->Expanded(node);
+        if (expanded && expandedHeard)
+            Q_EMIT q->expanded(indexOf(node));
+        else if (!expanded && collapsedHeard)
+            Q_EMIT q->collapsed(indexOf(node));
     }
+}
+
+bool TZelmSearchTreeview::isExpanded(const QModelIndex& index) const
+{
+    return d->ours(index) && d->model->Expanded(OutlineItemModel::NodeOf(index));
+}
+
+void TZelmSearchTreeview::setExpanded(const QModelIndex& index, bool expand)
+{
+    if (d->ours(index) && d->nodes().HasChildren(OutlineItemModel::NodeOf(index)))
+        d->setNodeExpanded(OutlineItemModel::NodeOf(index), expand);
+}
+
+void TZelmSearchTreeview::expand(const QModelIndex& index)
+{
+    setExpanded(index, true);
+}
+
+void TZelmSearchTreeview::collapse(const QModelIndex& index)
+{
+    setExpanded(index, false);
 }
 
 void TZelmSearchTreeview::expandAll()
 {
-    setExpandedWhere([](zelm::NodeId, int) { return true; });
+    d->setExpandedWhere([](NodeId, int) { return true; });
 }
 
 void TZelmSearchTreeview::collapseAll()
 {
-    setExpandedWhere([](zelm::NodeId, int) { return false; });
+    d->setExpandedWhere([](NodeId, int) { return false; });
 }
 
 void TZelmSearchTreeview::expandToDepth(int depth)
 {
-    setExpandedWhere([depth](zelm::NodeId, int level) { return level <= depth; });
+    // As QTreeView's: the nodes down to depth expanded, every other collapsed.
+    d->setExpandedWhere([depth](NodeId, int level) { return level <= depth; });
 }
 
 void TZelmSearchTreeview::expandRecursively(const QModelIndex& index, int depth)
 {
-    const zelm::NodeId root = OutlineItemModel::NodeOf(index);
-    if (root == zelm::NoNode || depth < -1)
+    const NodeId root = OutlineItemModel::NodeOf(index);
+    if (!d->ours(index) || depth < -1)
         return;
-    const zelm::OutlineTree& tree = model_->Tree();
+    const OutlineTree& tree = d->nodes();
     const int rootLevel = static_cast<int>(tree.Level(root));
     // The node and its descendants down to depth levels below it (all of
     // them for -1); every other node keeps its state.
-    setExpandedWhere([&](zelm::NodeId node, int level) {
-        const bool below = level - rootLevel <= depth || depth == -1;
-        bool inside = node == root;
-        for (zelm::NodeId up = tree.Parent(node); !inside && up != zelm::NoNode; up = tree.Parent(up))
-            inside = up == root;
-        return inside && below ? true : model_->Expanded(node);
+    std::vector<NodeId> below{root};
+    tree.VisitBelow(root, [&](NodeId node, std::size_t level) {
+        const bool within = depth == -1 || static_cast<int>(level) - rootLevel <= depth;
+        if (within)
+            below.push_back(node);
+        return within;
     });
+    const QSet<NodeId> expandHere(below.begin(), below.end());
+    d->setExpandedWhere([&](NodeId node, int) { return expandHere.contains(node) || d->model->Expanded(node); });
 }
 
 } // namespace zelm

@@ -1,23 +1,19 @@
 // TZelmSearchTreeview's mouse and key handling: the left-button press, the
-// other buttons, double clicks, keys, hot tracking and tooltips.
+// other buttons, double clicks, keys, hot tracking and tool tips.
 
-#include <Zelm/SearchTreeview/zelmSearchTreeview.h>
+#include "SearchTreeviewPrivate.h"
 
 #include "AccessibleSearchTree.h"
-#include "CustomDrawDelegate.h"
-#include "OutlineItemModel.h"
 
 #include <QAccessible>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QToolTip>
 
 namespace zelm {
-
-// ---------------------------------------------------------------------------
-// Mouse and keys.
 
 void TZelmSearchTreeview::WMLButtonDown(int X, int Y)
 {
@@ -28,10 +24,10 @@ void TZelmSearchTreeview::WMLButtonDown(int X, int Y)
     if (hit.OnLabel && !node.HasChildren()) {
         node.Select();
         SetHideSelection(false);
-        if (FOnLeafNodeChecked)
-            FOnLeafNodeChecked(this, node);
+        if (d->FOnLeafNodeChecked)
+            d->FOnLeafNodeChecked(this, node);
     }
-    if (hit.OnButton) {
+    if (hit.OnButton && d->userMayExpand()) {
         if (node.Expanded())
             node.Collapse();
         else
@@ -48,7 +44,7 @@ void TZelmSearchTreeview::mousePressEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
         WMLButtonDown(at.x(), at.y());
-    } else if (event->button() == Qt::RightButton && rightClickSelect_) {
+    } else if (event->button() == Qt::RightButton && d->rightClickSelect) {
         if (const QModelIndex index = indexAt(at); index.isValid())
             NodeAt(index).Select();
     }
@@ -72,14 +68,19 @@ void TZelmSearchTreeview::mouseDoubleClickEvent(QMouseEvent* event)
     }
     // QTreeView would hand a double click whose first press it never saw back
     // to mousePressEvent, running the leaf logic a second time. This is what
-    // it does otherwise: report the double click and, on a label of a node
-    // with children, toggle it.
+    // it does otherwise: report the double click, activate the item where the
+    // style activates on double clicks and, on a node with children, toggle it.
     const HitTestInfo hit = HitTest(event->position().toPoint());
     if (!hit.Index.isValid() || hit.OnButton)
         return;
-    const TTreeNode node = NodeAt(hit.Index);
-    emit doubleClicked(hit.Index);
-    if (expandsOnDoubleClick() && node.HasChildren()) {
+    const QPersistentModelIndex index = hit.Index;
+    Q_EMIT doubleClicked(index);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    if (index.isValid() && !style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, &option, this))
+        Q_EMIT activated(index);
+    const TTreeNode node = NodeAt(index);
+    if (index.isValid() && expandsOnDoubleClick() && d->userMayExpand() && node.HasChildren()) {
         if (node.Expanded())
             node.Collapse();
         else
@@ -89,66 +90,89 @@ void TZelmSearchTreeview::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TZelmSearchTreeview::keyPressEvent(QKeyEvent* event)
 {
-    // The keys a tree gives for expanding and for moving between levels;
-    // the rest (moving, paging, typing a label's start) is QAbstractItemView's
-    // through moveCursor() and keyboardSearch(). QTreeView's own handling
-    // would walk the model's children, which the flat rows do not have.
-    const TTreeNode node = NodeAt(currentIndex());
-    if (!node.IsValid() || event->modifiers() & ~Qt::KeypadModifier) {
-        QAbstractItemView::keyPressEvent(event);
-        return;
+    // The keys a tree gives for expanding and for moving between levels,
+    // whatever the modifiers (on many layouts '*' and '+' come with Shift);
+    // the rest (moving, paging, typing a label's start) is
+    // QAbstractItemView's through moveCursor() and keyboardSearch().
+    // QTreeView's own handling would walk a per-row layout this view keeps
+    // none of.
+    const QModelIndex current = currentIndex();
+    bool handled = NodeAt(current).IsValid();
+    if (handled) {
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            handled = !(event->modifiers() & ~Qt::KeypadModifier); // with modifiers: the selection's keys
+            if (handled)
+                setCurrentIndex(moveCursor(event->key() == Qt::Key_Left ? MoveLeft : MoveRight, event->modifiers()));
+            break;
+        case Qt::Key_Plus:
+            if (d->userMayExpand())
+                expand(current);
+            break;
+        case Qt::Key_Minus:
+            if (d->userMayExpand())
+                collapse(current);
+            break;
+        case Qt::Key_Asterisk:
+            if (d->userMayExpand())
+                expandRecursively(current);
+            break;
+        default:
+            handled = false;
+            break;
+        }
     }
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        setCurrentIndex(moveCursor(event->key() == Qt::Key_Left ? MoveLeft : MoveRight, event->modifiers()));
-        break;
-    case Qt::Key_Plus:
-        node.Expand();
-        break;
-    case Qt::Key_Minus:
-        node.Collapse();
-        break;
-    case Qt::Key_Asterisk:
-        expandRecursively(currentIndex());
-        break;
-    default:
+    if (handled)
+        event->accept();
+    else
         QAbstractItemView::keyPressEvent(event);
-        return;
+    if (handled || currentIndex() != current) {
+        // From now on the current node shows its focus frame.
+        d->keyboardInUse = true;
+        d->updateRow(currentIndex());
     }
-    event->accept();
+}
+
+void TZelmSearchTreeview::focusInEvent(QFocusEvent* event)
+{
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        d->keyboardInUse = true;
+    QTreeView::focusInEvent(event);
 }
 
 bool TZelmSearchTreeview::viewportEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::ToolTip: {
-        const auto* help = static_cast<QHelpEvent*>(event);
+        auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = indexAt(help->pos());
         const QRect label = LabelRect(index);
-        if (toolTips_ && index.isValid() && label.right() > viewport()->width()) {
+        if (d->toolTips && index.isValid() && (label.right() >= viewport()->width() || label.left() < 0)) {
             // Always the label's own characters: a label that looks like
             // markup is shown escaped, not laid out as rich text.
             QString text = PaintedText(index);
             if (Qt::mightBeRichText(text))
                 text = QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
             QToolTip::showText(help->globalPos(), text, viewport(), label);
-        } else {
-            QToolTip::hideText();
+            return true;
         }
-        return true;
+        // No label's tip here: the tree's own tool tip, as any widget's.
+        QToolTip::hideText();
+        event->ignore();
+        return false;
     }
     case QEvent::HoverEnter:
     case QEvent::HoverMove:
     case QEvent::HoverLeave:
     case QEvent::Leave: {
-        zelm::NodeId hover = zelm::NoNode;
+        NodeId hover = NoNode;
         if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverMove)
             hover = OutlineItemModel::NodeOf(indexAt(static_cast<QHoverEvent*>(event)->position().toPoint()));
-        if (hover != hoverNode_) {
-            updateRow(model_->IndexOf(hoverNode_));
-            hoverNode_ = hover;
-            updateRow(model_->IndexOf(hoverNode_));
+        if (hover != d->hoverNode) {
+            d->updateRow(d->indexOf(d->hoverNode));
+            d->hoverNode = hover;
+            d->updateRow(d->indexOf(d->hoverNode));
         }
         break;
     }
@@ -162,10 +186,12 @@ void TZelmSearchTreeview::changeEvent(QEvent* event)
 {
     QTreeView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        linesProbedFor_ = nullptr;
-        updateRowHeight();
+        d->linesProbedFor = nullptr;
+        d->updateRowHeight();
         updateGeometries();
     }
+    if (event->type() == QEvent::LayoutDirectionChange)
+        viewport()->update();
 }
 
 void TZelmSearchTreeview::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -173,13 +199,14 @@ void TZelmSearchTreeview::currentChanged(const QModelIndex& current, const QMode
     // QAbstractItemView's part (repaint, scroll to it); QTreeView's would
     // name the item to screen readers by its own row layout.
     QAbstractItemView::currentChanged(current, previous);
+    d->baseSync.Follow(OutlineItemModel::NodeOf(current));
     if (QAccessible::isActive() && current.isValid() && hasFocus()) {
         QAccessibleEvent focus(this, QAccessible::Focus);
-        focus.setChild(AccessibleChildOf(current));
+        focus.setChild(AccessibleChildOf(this, current));
         QAccessible::updateAccessibility(&focus);
     }
-    if (autoExpand_ && current.isValid())
-        NodeAt(current).Expand();
+    if (d->autoExpand && current.isValid())
+        expand(current);
 }
 
 void TZelmSearchTreeview::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
@@ -188,12 +215,13 @@ void TZelmSearchTreeview::selectionChanged(const QItemSelection& selected, const
     if (!QAccessible::isActive())
         return;
     auto report = [this](const QItemSelection& ranges, QAccessible::Event type) {
-        for (const QItemSelectionRange& range : ranges) {
-            for (int row = range.top(); row <= range.bottom(); ++row) {
-                QAccessibleEvent event(this, type);
-                event.setChild(AccessibleChildOf(model_->index(row, 0)));
-                QAccessible::updateAccessibility(&event);
-            }
+        for (const QModelIndex& index : ranges.indexes()) {
+            const int child = AccessibleChildOf(this, index);
+            if (child < 0)
+                continue;
+            QAccessibleEvent event(this, type);
+            event.setChild(child);
+            QAccessible::updateAccessibility(&event);
         }
     };
     report(deselected, QAccessible::SelectionRemove);

@@ -1,10 +1,7 @@
 // TZelmSearchTreeview's painting: the rows inside the viewport only, and the
-// branch lines in their indentation.
+// branch lines and expand buttons in their indentation.
 
-#include <Zelm/SearchTreeview/zelmSearchTreeview.h>
-
-#include "CustomDrawDelegate.h"
-#include "OutlineItemModel.h"
+#include "SearchTreeviewPrivate.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -15,96 +12,121 @@
 
 namespace zelm {
 
-// ---------------------------------------------------------------------------
-// Painting: the rows inside the viewport only.
-
 void TZelmSearchTreeview::paintEvent(QPaintEvent* event)
 {
     executeDelayedItemsLayout();
-    const int rows = model_->rowCount();
-    if (rows == 0)
-        return;
+    const std::int64_t rows = static_cast<std::int64_t>(d->rows.Count());
     QPainter painter(viewport());
     const QRect area = event->rect();
-    const int first = std::max(0, rowAtY(area.top()));
-    const int last = std::min(rows - 1, rowAtY(area.bottom()));
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    const QModelIndex current = currentIndex();
-    const bool focused = hasFocus();
-    for (int row = first; row <= last; ++row) {
-        const QModelIndex index = model_->index(row, 0);
-        QStyleOptionViewItem rowOption = option;
-        rowOption.rect = QRect(-horizontalOffset(), rowTop(row), contentWidth(), rowHeight_);
-        rowOption.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(index));
-        rowOption.state.setFlag(QStyle::State_HasFocus, focused && index == current);
-        rowOption.state.setFlag(QStyle::State_MouseOver, OutlineItemModel::NodeOf(index) == hoverNode_);
-        drawRow(&painter, rowOption, index);
+    if (rows > 0) {
+        const std::int64_t first = std::max<std::int64_t>(0, d->rowAtY(area.top()));
+        const std::int64_t last = std::min(rows - 1, d->rowAtY(area.bottom()));
+        const QModelIndex current = currentIndex();
+        const bool focused = hasFocus();
+        for (std::int64_t row = first; row <= last; ++row) {
+            const QModelIndex index = d->indexOnRow(row);
+            const NodeId node = OutlineItemModel::NodeOf(index);
+            // QTreeView's record of the rows painted (see BaseExpansionSync).
+            d->baseSync.Follow(node);
+            QStyleOptionViewItem rowOption = option;
+            rowOption.rect = QRect(0, d->rowTop(row), viewport()->width(), d->rowHeight);
+            rowOption.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(index));
+            rowOption.state.setFlag(QStyle::State_HasFocus, focused && index == current);
+            rowOption.state.setFlag(QStyle::State_MouseOver, node == d->hoverNode);
+            rowOption.features.setFlag(QStyleOptionViewItem::Alternate, alternatingRowColors() && row % 2 == 1);
+            drawRow(&painter, rowOption, index);
+        }
     }
+}
+
+void TZelmSearchTreeviewPrivate::paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option,
+                                                    std::int64_t /*row*/) const
+{
+    if (!q->alternatingRowColors())
+        return;
+    q->style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, painter, q);
 }
 
 void TZelmSearchTreeview::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const int offset = LabelOffset(index);
-    if (indentation() > 0 && offset > 0)
-        drawBranches(painter, QRect(option.rect.left(), option.rect.top(), offset, option.rect.height()), index);
+    d->paintRowBackground(painter, option, 0);
+    const QRect logicalRow(-horizontalOffset(), option.rect.top(), d->contentWidth(), option.rect.height());
+    // With RowSelect the delegate fills the whole row first and draws the
+    // indentation over its fill.
+    if (!d->rowSelect)
+        d->paintBranches(painter, logicalRow, index);
     QStyleOptionViewItem item = option;
     item.rect = visualRect(index);
-    delegate_->paint(painter, item, index);
-    noteLabelRight(LabelRect(index).right() + 1 + horizontalOffset());
+    QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
+    if (delegate == d->delegate || !delegate)
+        d->delegate->paint(painter, item, index);
+    else
+        d->delegate->paintWith(delegate, painter, item, index);
+    d->noteLabelRight(d->logicalLabel(index).right() + 1 + horizontalOffset());
 }
 
-bool TZelmSearchTreeview::styleDrawsLines() const
+bool TZelmSearchTreeviewPrivate::styleDrawsLines() const
 {
-    if (linesProbedFor_ == style())
-        return styleDrawsLines_;
-    linesProbedFor_ = style();
-    const int size = std::max(8, indentation());
+    if (linesProbedFor == q->style())
+        return stylesDrawsLines;
+    linesProbedFor = q->style();
+    const int size = std::max(8, q->indentation());
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         QStyleOptionViewItem option;
-        initViewItemOption(&option);
+        q->initViewItemOption(&option);
         option.rect = image.rect();
         option.state = QStyle::State_Item | QStyle::State_Sibling | QStyle::State_Enabled;
-        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, &painter, this);
+        q->style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, &painter, q);
     }
-    styleDrawsLines_ = false;
-    for (int y = 0; y < size && !styleDrawsLines_; ++y)
-        for (int x = 0; x < size && !styleDrawsLines_; ++x)
-            styleDrawsLines_ = qAlpha(image.pixel(x, y)) != 0;
-    return styleDrawsLines_;
+    stylesDrawsLines = false;
+    for (int y = 0; y < size && !stylesDrawsLines; ++y)
+        for (int x = 0; x < size && !stylesDrawsLines; ++x)
+            stylesDrawsLines = qAlpha(image.pixel(x, y)) != 0;
+    return stylesDrawsLines;
 }
 
 void TZelmSearchTreeview::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
+{
+    // rect is the row's indentation on screen, as QTreeView passes it.
+    const QRect logical = d->onScreen(rect);
+    d->paintBranches(painter, QRect(logical.left(), rect.top(), d->contentWidth(), rect.height()), index);
+}
+
+void TZelmSearchTreeviewPrivate::paintBranches(QPainter* painter, const QRect& logicalRow,
+                                               const QModelIndex& index) const
 {
     // The style's branch indicators, one cell per level, as QTreeView draws
     // them: the row's own cell (item, more siblings, children, open), then one
     // cell per ancestor, with a line where that ancestor has more siblings.
     // Whether a node has more siblings is asked of the tree only when the
     // style draws lines: a style that draws none never needs the answer.
-    const zelm::OutlineTree& tree = model_->Tree();
-    zelm::NodeId node = OutlineItemModel::NodeOf(index);
-    if (node == zelm::NoNode)
+    const OutlineTree& tree = nodes();
+    NodeId node = OutlineItemModel::NodeOf(index);
+    const int indent = q->indentation();
+    if (node == NoNode || indent <= 0)
         return;
-    const int indent = indentation();
-    const int root = showRoot_ ? 1 : 0;
-    int level = model_->LevelOf(index);
+    const int root = q->rootIsDecorated() ? 1 : 0;
+    int level = model->LevelOf(index);
     if (level + root - 1 < 0)
         return;
-    const bool lines = showLines_ && styleDrawsLines();
-    const bool button = showButtons_ && tree.HasChildren(node);
+    const bool lines = showLines && styleDrawsLines();
+    const bool button = showButtons && tree.HasChildren(node);
     if (!lines && !button)
         return;
     QStyleOptionViewItem option;
-    initViewItemOption(&option);
+    q->initViewItemOption(&option);
     QStyle::State extra = QStyle::State_None;
-    extra.setFlag(QStyle::State_Enabled, isEnabled());
-    extra.setFlag(QStyle::State_Active, hasFocus());
-    extra.setFlag(QStyle::State_Selected, selectionModel()->isSelected(index));
+    extra.setFlag(QStyle::State_Enabled, q->isEnabled());
+    extra.setFlag(QStyle::State_Active, q->hasFocus());
+    extra.setFlag(QStyle::State_Selected, q->selectionModel()->isSelected(index));
     auto cell = [&](int forLevel) {
-        return QRect(rect.left() + (forLevel + root - 1) * indent, rect.top(), indent, rect.height());
+        return onScreen(QRect(logicalRow.left() + (forLevel + root - 1) * indent, logicalRow.top(), indent,
+                              logicalRow.height()));
     };
     option.rect = cell(level);
     option.state = extra;
@@ -113,23 +135,24 @@ void TZelmSearchTreeview::drawBranches(QPainter* painter, const QRect& rect, con
         option.state.setFlag(QStyle::State_Sibling, tree.HasNextSibling(node));
     }
     option.state.setFlag(QStyle::State_Children, button);
-    option.state.setFlag(QStyle::State_Open, button && model_->Expanded(node));
-    style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, painter, this);
+    option.state.setFlag(QStyle::State_Open, button && model->Expanded(node));
+    q->style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, painter, q);
     if (!lines)
         return;
-    for (--level, node = tree.Parent(node); level + root - 1 >= 0 && node != zelm::NoNode;
+    for (--level, node = tree.Parent(node); level + root - 1 >= 0 && node != NoNode;
          --level, node = tree.Parent(node)) {
         option.rect = cell(level);
         option.state = extra;
         option.state.setFlag(QStyle::State_Sibling, tree.HasNextSibling(node));
-        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, painter, this);
+        q->style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, painter, q);
     }
 }
 
-void TZelmSearchTreeview::updateRow(const QModelIndex& index)
+void TZelmSearchTreeviewPrivate::updateRow(const QModelIndex& index)
 {
-    if (index.isValid())
-        viewport()->update(QRect(0, rowTop(index.row()), viewport()->width(), rowHeight_));
+    const std::int64_t row = rowOf(index);
+    if (row >= 0)
+        q->viewport()->update(QRect(0, rowTop(row), q->viewport()->width(), rowHeight));
 }
 
 } // namespace zelm

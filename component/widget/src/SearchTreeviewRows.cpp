@@ -2,16 +2,13 @@
 // scrolling, keyboard navigation and selection, and the label and button
 // rectangles a press is tested against.
 
-#include <Zelm/SearchTreeview/zelmSearchTreeview.h>
+#include "SearchTreeviewPrivate.h"
 
 #include "AccessibleSearchTree.h"
-#include "CustomDrawDelegate.h"
-#include "OutlineItemModel.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDateTime>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QStyle>
@@ -21,24 +18,39 @@
 namespace zelm {
 
 // ---------------------------------------------------------------------------
-// Row geometry. Every row is rowHeight_ high, so a row's place follows from
-// its number and nothing is stored per row.
+// Rows. Every row is rowHeight high, so a row's place follows from its
+// number and nothing is stored per row.
 
-void TZelmSearchTreeview::updateRowHeight()
+QModelIndex TZelmSearchTreeviewPrivate::indexOnRow(std::int64_t row) const
+{
+    if (row < 0 || model->Updating() || static_cast<std::size_t>(row) >= rows.Count())
+        return {};
+    return indexOf(rows.NodeOn(static_cast<std::size_t>(row)));
+}
+
+std::int64_t TZelmSearchTreeviewPrivate::rowOf(const QModelIndex& index) const
+{
+    if (!ours(index) || model->Updating())
+        return -1;
+    const std::uint32_t row = rows.RowOf(OutlineItemModel::NodeOf(index));
+    return row == ShownRows::NotShown ? -1 : std::int64_t{row};
+}
+
+void TZelmSearchTreeviewPrivate::updateRowHeight()
 {
     // What the delegate's size hint gives any label, measured on a short
     // text: a row's height never depends on its label's length.
     QStyleOptionViewItem option;
-    initViewItemOption(&option);
+    q->initViewItemOption(&option);
     option.features |= QStyleOptionViewItem::HasDisplay;
     option.text = QStringLiteral("Xg");
-    rowHeight_ = std::max(1, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height());
+    rowHeight = std::max(1, q->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), q).height());
 }
 
 int TZelmSearchTreeview::verticalOffset() const
 {
     const int value = verticalScrollBar()->value();
-    return verticalScrollMode() == ScrollPerItem ? value * rowHeight_ : value;
+    return verticalScrollMode() == ScrollPerItem ? value * d->rowHeight : value;
 }
 
 int TZelmSearchTreeview::horizontalOffset() const
@@ -46,96 +58,134 @@ int TZelmSearchTreeview::horizontalOffset() const
     return horizontalScrollBar()->value();
 }
 
-int TZelmSearchTreeview::rowTop(int row) const
+int TZelmSearchTreeviewPrivate::rowTop(std::int64_t row) const
 {
-    return row * rowHeight_ - verticalOffset();
+    return static_cast<int>(row * rowHeight - q->verticalOffset());
 }
 
-int TZelmSearchTreeview::rowAtY(int y) const
+std::int64_t TZelmSearchTreeviewPrivate::rowAtY(int y) const
 {
-    const int content = y + verticalOffset();
-    return content < 0 ? -1 : content / rowHeight_;
+    const std::int64_t content = std::int64_t{y} + q->verticalOffset();
+    return content < 0 ? -1 : content / rowHeight;
 }
 
-int TZelmSearchTreeview::rowsPerPage() const
+int TZelmSearchTreeviewPrivate::rowsPerPage() const
 {
-    return std::max(1, viewport()->height() / rowHeight_);
+    return std::max(1, q->viewport()->height() / rowHeight);
 }
 
-int TZelmSearchTreeview::contentWidth() const
+int TZelmSearchTreeviewPrivate::contentWidth() const
 {
-    return std::max(widestLabel_, viewport()->width());
+    return std::max(widestLabel, q->viewport()->width());
 }
 
-void TZelmSearchTreeview::noteLabelRight(int contentRight) const
+void TZelmSearchTreeviewPrivate::noteLabelRight(int contentRight) const
 {
     // The width the horizontal scroll bar covers is the widest label painted
     // (or scrolled to) since the last rebuild: painting measures the labels
     // on screen anyway, so a keystroke never measures a label that is not
     // shown, whatever the number of lines.
-    if (contentRight <= widestLabel_)
+    if (contentRight <= widestLabel)
         return;
-    widestLabel_ = contentRight;
-    if (geometryUpdateQueued_)
+    widestLabel = contentRight;
+    queueGeometryUpdate();
+}
+
+void TZelmSearchTreeviewPrivate::queueGeometryUpdate() const
+{
+    if (geometryUpdateQueued)
         return;
-    geometryUpdateQueued_ = true;
-    auto* self = const_cast<TZelmSearchTreeview*>(this);
-    QMetaObject::invokeMethod(self, [self] {
-        self->geometryUpdateQueued_ = false;
-        self->updateGeometries();
+    geometryUpdateQueued = true;
+    auto* self = const_cast<TZelmSearchTreeviewPrivate*>(this);
+    QMetaObject::invokeMethod(q, [self] {
+        self->geometryUpdateQueued = false;
+        self->q->updateGeometries();
     }, Qt::QueuedConnection);
+}
+
+QRect TZelmSearchTreeviewPrivate::onScreen(const QRect& logical) const
+{
+    return QStyle::visualRect(q->layoutDirection(), q->viewport()->rect(), logical);
+}
+
+QRect TZelmSearchTreeviewPrivate::logicalCell(const QModelIndex& index) const
+{
+    const std::int64_t row = rowOf(index);
+    if (row < 0)
+        return {};
+    // As QTreeView gives it: the item's cell right of its indentation.
+    const int offset = q->LabelOffset(index);
+    return {offset - q->horizontalOffset(), rowTop(row), std::max(0, contentWidth() - offset), rowHeight};
+}
+
+QRect TZelmSearchTreeviewPrivate::logicalLabel(const QModelIndex& index) const
+{
+    QStyleOptionViewItem option;
+    q->initViewItemOption(&option);
+    option.rect = logicalCell(index);
+    if (!option.rect.isValid())
+        return {};
+    return CustomDrawDelegate::LabelRect(option, q->PaintedText(index),
+                                         delegate->PaintedFont(OutlineItemModel::NodeOf(index)), q);
 }
 
 QModelIndex TZelmSearchTreeview::indexAt(const QPoint& point) const
 {
-    const int row = rowAtY(point.y());
-    if (row < 0 || row >= model_->rowCount() || point.x() + horizontalOffset() >= contentWidth())
+    const std::int64_t row = d->rowAtY(point.y());
+    const int x = isRightToLeft() ? viewport()->width() - 1 - point.x() : point.x();
+    if (x + horizontalOffset() >= d->contentWidth())
         return {};
-    return model_->index(row, 0);
+    return d->indexOnRow(row);
 }
 
 QRect TZelmSearchTreeview::visualRect(const QModelIndex& index) const
 {
-    if (!index.isValid() || index.model() != model_ || index.column() != 0)
+    if (!d->ours(index) || index.column() != 0)
         return {};
-    // As QTreeView gives it: the item's cell right of its indentation.
-    const int offset = LabelOffset(index);
-    return {offset - horizontalOffset(), rowTop(index.row()), std::max(0, contentWidth() - offset), rowHeight_};
+    const QRect cell = d->logicalCell(index);
+    return cell.isValid() ? d->onScreen(cell) : QRect();
 }
 
 QModelIndex TZelmSearchTreeview::indexAbove(const QModelIndex& index) const
 {
-    return index.isValid() ? model_->index(index.row() - 1, 0) : QModelIndex();
+    const std::int64_t row = d->rowOf(index);
+    return row < 0 ? QModelIndex() : d->indexOnRow(row - 1);
 }
 
 QModelIndex TZelmSearchTreeview::indexBelow(const QModelIndex& index) const
 {
-    return index.isValid() ? model_->index(index.row() + 1, 0) : QModelIndex();
+    const std::int64_t row = d->rowOf(index);
+    return row < 0 ? QModelIndex() : d->indexOnRow(row + 1);
 }
 
 void TZelmSearchTreeview::updateGeometries()
 {
     QAbstractItemView::updateGeometries(); // editors; QTreeView's would lay out its own rows
-    if (baseLaidOutItsOwnRows()) {
-        adoptBaseBulkChange();
+    if (d->baseLaidOutItsOwnRows()) {
+        d->adoptBaseLayout();
         return;
     }
-    const int rows = model_->rowCount();
+    if (!uniformRowHeights()) {
+        d->refuse("setUniformRowHeights(false)", "every row of this tree has the same height");
+        setUniformRowHeights(true);
+    }
+    const std::int64_t rows = static_cast<std::int64_t>(d->rows.Count());
     const int height = viewport()->height();
+    const auto clamp = [](std::int64_t value) { return static_cast<int>(std::min<std::int64_t>(value, INT_MAX)); };
     QScrollBar* vertical = verticalScrollBar();
     if (verticalScrollMode() == ScrollPerItem) {
-        const int page = rowsPerPage();
-        vertical->setRange(0, std::max(0, rows - page));
+        const int page = d->rowsPerPage();
+        vertical->setRange(0, clamp(std::max<std::int64_t>(0, rows - page)));
         vertical->setPageStep(page);
         vertical->setSingleStep(1);
     } else {
-        vertical->setRange(0, std::max(0, rows * rowHeight_ - height));
+        vertical->setRange(0, clamp(std::max<std::int64_t>(0, rows * d->rowHeight - height)));
         vertical->setPageStep(height);
-        vertical->setSingleStep(rowHeight_);
+        vertical->setSingleStep(d->rowHeight);
     }
     QScrollBar* horizontal = horizontalScrollBar();
     const int width = viewport()->width();
-    horizontal->setRange(0, std::max(0, widestLabel_ - width));
+    horizontal->setRange(0, std::max(0, d->widestLabel - width));
     horizontal->setPageStep(width);
     horizontal->setSingleStep(std::max(1, indentation()));
 }
@@ -144,21 +194,21 @@ void TZelmSearchTreeview::doItemsLayout()
 {
     // Nothing to lay out per row: QAbstractItemView's part only (geometries
     // and a repaint). QTreeView's would walk every row.
-    if (pendingCollapseAll_) {
-        pendingCollapseAll_ = false;
-        collapseAll();
-    }
-    updateRowHeight();
+    d->rows.Invalidate();
+    d->updateRowHeight();
     QAbstractItemView::doItemsLayout();
 }
 
 void TZelmSearchTreeview::reset()
 {
     QTreeView::reset();
-    mirrored_.clear();
-    queueEnsureMirrors();
-    widestLabel_ = 0;
-    hoverNode_ = zelm::NoNode;
+    d->hiddenNodes.clear();
+    d->rows.Invalidate();
+    d->baseSync.Forget();
+    if (!d->model->Updating())
+        d->baseSync.Refill();
+    d->widestLabel = 0;
+    d->hoverNode = NoNode;
     if (QAccessible::isActive()) {
         QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
         QAccessible::updateAccessibility(&event);
@@ -168,39 +218,47 @@ void TZelmSearchTreeview::reset()
 void TZelmSearchTreeview::scrollContentsBy(int dx, int dy)
 {
     if (verticalScrollMode() == ScrollPerItem)
-        dy *= rowHeight_;
+        dy *= d->rowHeight;
     viewport()->scroll(isRightToLeft() ? -dx : dx, dy);
 }
 
 void TZelmSearchTreeview::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    if (!index.isValid() || index.model() != model_)
+    if (!d->ours(index))
         return;
+    // As QTreeView does: a hidden node's ancestors are expanded first.
+    for (QModelIndex up = index.parent(); up.isValid() && state() == NoState && itemsExpandable(); up = up.parent())
+        expand(up);
     executeDelayedItemsLayout(); // the scroll bars' ranges for the rows now shown
-    const int row = index.row();
+    const std::int64_t row = d->rowOf(index);
+    if (row < 0)
+        return;
     QScrollBar* vertical = verticalScrollBar();
     const bool perItem = verticalScrollMode() == ScrollPerItem;
-    const int unit = perItem ? 1 : rowHeight_;
-    const int page = perItem ? rowsPerPage() : viewport()->height();
-    const int top = row * unit;
-    const int bottom = top + unit; // one past the row
-    const int first = vertical->value();
+    const std::int64_t unit = perItem ? 1 : d->rowHeight;
+    const std::int64_t page = perItem ? d->rowsPerPage() : viewport()->height();
+    const std::int64_t top = row * unit;
+    const std::int64_t bottom = top + unit; // one past the row
+    const std::int64_t first = vertical->value();
+    auto setValue = [vertical](std::int64_t value) {
+        vertical->setValue(static_cast<int>(std::clamp<std::int64_t>(value, 0, INT_MAX)));
+    };
     switch (hint) {
     case EnsureVisible:
         if (top < first)
-            vertical->setValue(top);
+            setValue(top);
         else if (bottom > first + page)
-            vertical->setValue(bottom - page);
+            setValue(bottom - page);
         break;
-    case PositionAtTop: vertical->setValue(top); break;
-    case PositionAtBottom: vertical->setValue(bottom - page); break;
-    case PositionAtCenter: vertical->setValue(top - (page - unit) / 2); break;
+    case PositionAtTop: setValue(top); break;
+    case PositionAtBottom: setValue(bottom - page); break;
+    case PositionAtCenter: setValue(top - (page - unit) / 2); break;
     }
     // The label into view horizontally too, as far as it fits.
-    const QRect label = LabelRect(index);
+    const QRect label = d->logicalLabel(index);
     QScrollBar* horizontal = horizontalScrollBar();
-    noteLabelRight(label.right() + 1 + horizontal->value());
-    if (horizontal->maximum() < widestLabel_ - viewport()->width())
+    d->noteLabelRight(label.right() + 1 + horizontal->value());
+    if (horizontal->maximum() < d->widestLabel - viewport()->width())
         updateGeometries();
     if (label.left() < 0)
         horizontal->setValue(horizontal->value() + label.left());
@@ -210,26 +268,38 @@ void TZelmSearchTreeview::scrollTo(const QModelIndex& index, ScrollHint hint)
 
 QModelIndex TZelmSearchTreeview::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers /*modifiers*/)
 {
-    const int rows = model_->rowCount();
+    const std::int64_t rows = static_cast<std::int64_t>(d->rows.Count());
     if (rows == 0)
         return {};
     const QModelIndex current = currentIndex();
-    if (!current.isValid())
-        return model_->index(0, 0);
-    const int row = current.row();
+    if (!d->ours(current))
+        return d->indexOnRow(0);
+    const std::int64_t shownRow = d->rowOf(current);
+    if (shownRow < 0 && (cursorAction == MoveLeft || cursorAction == MoveRight))
+        return current; // Left and Right act on a row: a node a collapse hid has none
+    // A node a collapse hid moves as from the first row, as in QTreeView.
+    const std::int64_t row = std::max<std::int64_t>(0, shownRow);
+    // Right to left, Left goes towards the children, as QTreeView has it.
+    if (isRightToLeft() && (cursorAction == MoveLeft || cursorAction == MoveRight))
+        cursorAction = cursorAction == MoveLeft ? MoveRight : MoveLeft;
     const TTreeNode node = NodeAt(current);
+    // A page is the row a viewport's height away, as QTreeView counts it:
+    // up, the row under the point that high above this row's top.
+    const int height = viewport()->height();
+    const std::int64_t pageUp = (height + d->rowHeight - 1) / d->rowHeight;
+    const std::int64_t pageDown = std::max(1, height / d->rowHeight);
     switch (cursorAction) {
     case MoveUp:
-    case MovePrevious: return model_->index(std::max(0, row - 1), 0);
+    case MovePrevious: return d->indexOnRow(std::max<std::int64_t>(0, row - 1));
     case MoveDown:
-    case MoveNext: return model_->index(std::min(rows - 1, row + 1), 0);
-    case MovePageUp: return model_->index(std::max(0, row - rowsPerPage()), 0);
-    case MovePageDown: return model_->index(std::min(rows - 1, row + rowsPerPage()), 0);
-    case MoveHome: return model_->index(0, 0);
-    case MoveEnd: return model_->index(rows - 1, 0);
+    case MoveNext: return d->indexOnRow(std::min(rows - 1, row + 1));
+    case MovePageUp: return d->indexOnRow(std::max<std::int64_t>(0, row - pageUp));
+    case MovePageDown: return d->indexOnRow(std::min(rows - 1, row + pageDown));
+    case MoveHome: return d->indexOnRow(0);
+    case MoveEnd: return d->indexOnRow(rows - 1);
     case MoveLeft:
-        if (node.HasChildren() && node.Expanded()) {
-            node.Collapse();
+        if (node.HasChildren() && node.Expanded() && d->userMayExpand()) {
+            collapse(current);
             return current;
         }
         return node.Parent().IsValid() ? node.Parent().Index() : current;
@@ -237,7 +307,8 @@ QModelIndex TZelmSearchTreeview::moveCursor(CursorAction cursorAction, Qt::Keybo
         if (!node.HasChildren())
             return current;
         if (!node.Expanded()) {
-            node.Expand();
+            if (d->userMayExpand())
+                expand(current);
             return current;
         }
         return node.Item(0).Index();
@@ -247,84 +318,118 @@ QModelIndex TZelmSearchTreeview::moveCursor(CursorAction cursorAction, Qt::Keybo
 
 void TZelmSearchTreeview::keyboardSearch(const QString& search)
 {
-    const int rows = model_->rowCount();
+    const std::int64_t rows = static_cast<std::int64_t>(d->rows.Count());
     if (rows == 0)
         return;
     // As QAbstractItemView does it: keys typed within the input interval
     // add up to one search; the same key again moves to the next match.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const bool restart = search.isEmpty() || lastSearchKeyAt_ < 0
-                         || now - lastSearchKeyAt_ > QApplication::keyboardInputInterval();
-    lastSearchKeyAt_ = now;
-    searchInput_ = restart ? search : searchInput_ + search;
-    if (searchInput_.isEmpty())
+    const bool restart = search.isEmpty() || d->lastSearchKeyAt < 0
+                         || now - d->lastSearchKeyAt > QApplication::keyboardInputInterval();
+    d->lastSearchKeyAt = now;
+    d->searchInput = restart ? search : d->searchInput + search;
+    if (d->searchInput.isEmpty())
         return;
-    const bool sameKey = searchInput_.size() > 1 && searchInput_.count(searchInput_.back()) == searchInput_.size();
-    const QString wanted = sameKey ? QString(searchInput_.front()) : searchInput_;
-    const QModelIndex current = currentIndex();
-    int start = current.isValid() ? current.row() : 0;
-    if (current.isValid() && (restart || sameKey))
+    const QString& input = d->searchInput;
+    const bool sameKey = input.size() > 1 && input.count(input.back()) == input.size();
+    const QString wanted = sameKey ? QString(input.front()) : input;
+    const std::int64_t currentRow = d->rowOf(currentIndex());
+    std::int64_t start = currentRow < 0 ? 0 : currentRow;
+    if (currentRow >= 0 && (restart || sameKey))
         start = (start + 1) % rows;
-    const zelm::OutlineTree& tree = model_->Tree();
-    for (int i = 0; i < rows; ++i) {
-        const QModelIndex candidate = model_->index((start + i) % rows, 0);
-        const std::u16string_view text = tree.Text(OutlineItemModel::NodeOf(candidate));
+    const OutlineTree& tree = d->nodes();
+    for (std::int64_t i = 0; i < rows; ++i) {
+        const NodeId node = d->rows.NodeOn(static_cast<std::size_t>((start + i) % rows));
+        const std::u16string_view text = tree.Text(node);
         const QStringView label(text.data(), static_cast<qsizetype>(std::min<std::size_t>(text.size(), wanted.size())));
         if (label.compare(wanted, Qt::CaseInsensitive) == 0) {
-            setCurrentIndex(candidate);
+            setCurrentIndex(d->indexOf(node));
             return;
         }
     }
 }
 
+namespace {
+
+/// The shown rows first..last as selection ranges: one range for each run
+/// of siblings that follow each other.
+QItemSelection selectionOfRows(const TZelmSearchTreeviewPrivate& d, std::int64_t first, std::int64_t last)
+{
+    QItemSelection selection;
+    QModelIndex runStart;
+    QModelIndex runEnd;
+    for (std::int64_t row = first; row <= last; ++row) {
+        const QModelIndex index = d.indexOnRow(row);
+        if (runEnd.isValid() && index.parent() == runEnd.parent() && index.row() == runEnd.row() + 1) {
+            runEnd = index;
+            continue;
+        }
+        if (runStart.isValid())
+            selection.append(QItemSelectionRange(runStart, runEnd));
+        runStart = runEnd = index;
+    }
+    if (runStart.isValid())
+        selection.append(QItemSelectionRange(runStart, runEnd));
+    return selection;
+}
+
+} // namespace
+
 void TZelmSearchTreeview::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
 {
-    const int rows = model_->rowCount();
+    const std::int64_t rows = static_cast<std::int64_t>(d->rows.Count());
     if (!selectionModel() || rect.isNull() || rows == 0)
         return;
     const QRect area = rect.normalized();
-    const int first = rowAtY(area.top());
-    const int last = rowAtY(area.bottom());
+    const std::int64_t first = d->rowAtY(area.top());
+    const std::int64_t last = d->rowAtY(area.bottom());
     if (last < 0 || first >= rows) {
         if (command & QItemSelectionModel::Clear)
             selectionModel()->clear();
         return;
     }
-    const QItemSelection selection(model_->index(std::max(0, first), 0), model_->index(std::min(rows - 1, last), 0));
-    selectionModel()->select(selection, command);
+    selectionModel()->select(selectionOfRows(*d, std::max<std::int64_t>(0, first), std::min(rows - 1, last)), command);
 }
 
 QRegion TZelmSearchTreeview::visualRegionForSelection(const QItemSelection& selection) const
 {
     QRegion region;
     const QRect area = viewport()->rect();
+    const std::int64_t firstShown = std::max<std::int64_t>(0, d->rowAtY(0));
+    const std::int64_t lastShown = d->rowAtY(area.height());
     for (const QItemSelectionRange& range : selection) {
-        if (!range.isValid() || range.model() != model_)
+        if (!range.isValid() || range.model() != d->model)
             continue;
-        const int top = rowTop(range.top());
-        const QRect rows(0, top, area.width(), (range.bottom() - range.top() + 1) * rowHeight_);
-        region += rows.intersected(area);
+        // A range is siblings, whose rows lie apart when one is expanded:
+        // only the part of it on screen matters.
+        if (range.height() > lastShown - firstShown + 1)
+            return QRegion(area);
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const std::int64_t shown = d->rowOf(d->model->index(row, 0, range.parent()));
+            if (shown >= firstShown && shown <= lastShown)
+                region += QRect(0, d->rowTop(shown), area.width(), d->rowHeight);
+        }
     }
     return region;
 }
 
 void TZelmSearchTreeview::selectAll()
 {
-    const int rows = model_->rowCount();
+    const std::int64_t rows = static_cast<std::int64_t>(d->rows.Count());
     if (!selectionModel() || rows == 0 || selectionMode() == SingleSelection || selectionMode() == NoSelection)
         return;
-    selectionModel()->select(QItemSelection(model_->index(0, 0), model_->index(rows - 1, 0)),
-                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->select(selectionOfRows(*d, 0, rows - 1), QItemSelectionModel::ClearAndSelect);
 }
 
 int TZelmSearchTreeview::sizeHintForColumn(int column) const
 {
-    return column == 0 ? widestLabel_ : -1;
+    return column == 0 ? d->widestLabel : -1;
 }
 
 void TZelmSearchTreeview::rowsInserted(const QModelIndex& parent, int start, int end)
 {
     QAbstractItemView::rowsInserted(parent, start, end);
+    d->rows.Invalidate();
     updateGeometries();
     viewport()->update();
 }
@@ -332,17 +437,9 @@ void TZelmSearchTreeview::rowsInserted(const QModelIndex& parent, int start, int
 void TZelmSearchTreeview::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
 {
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
-    if (hoverNode_ != zelm::NoNode) {
-        const QModelIndex hover = model_->IndexOf(hoverNode_);
-        if (hover.isValid() && hover.row() >= start && hover.row() <= end)
-            hoverNode_ = zelm::NoNode;
-    }
+    d->rows.Invalidate();
+    d->hoverNode = NoNode;
     viewport()->update();
-}
-
-void TZelmSearchTreeview::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
-{
-    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
 // ---------------------------------------------------------------------------
@@ -350,44 +447,46 @@ void TZelmSearchTreeview::dataChanged(const QModelIndex& topLeft, const QModelIn
 
 int TZelmSearchTreeview::LabelOffset(const QModelIndex& index) const
 {
-    return (model_->LevelOf(index) + (showRoot_ ? 1 : 0)) * indentation();
+    if (!d->ours(index))
+        return 0; // another model's internal id names no node here
+    return (d->model->LevelOf(index) + (rootIsDecorated() ? 1 : 0)) * indentation();
 }
 
 QString TZelmSearchTreeview::PaintedText(const QModelIndex& index) const
 {
-    const zelm::NodeId node = OutlineItemModel::NodeOf(index);
-    if (node == zelm::NoNode)
+    const NodeId node = OutlineItemModel::NodeOf(index);
+    if (!d->ours(index) || node == NoNode)
         return {};
-    const std::u16string_view text = model_->Tree().Text(node);
+    const std::u16string_view text = d->nodes().Text(node);
     const std::size_t shown = std::min<std::size_t>(text.size(), MaxPaintedLabelUnits);
     return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(shown));
 }
 
 QRect TZelmSearchTreeview::LabelRect(const QModelIndex& index) const
 {
-    if (!index.isValid())
+    if (!d->ours(index))
         return {};
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    option.rect = visualRect(index);
-    return CustomDrawDelegate::LabelRect(option, PaintedText(index),
-                                         delegate_->PaintedFont(OutlineItemModel::NodeOf(index)), this);
+    const QRect label = d->logicalLabel(index);
+    return label.isValid() ? d->onScreen(label) : QRect();
 }
 
 QRect TZelmSearchTreeview::ButtonRect(const QModelIndex& index) const
 {
-    const zelm::NodeId node = OutlineItemModel::NodeOf(index);
-    if (node == zelm::NoNode || !showButtons_ || !model_->Tree().HasChildren(node))
+    const NodeId node = OutlineItemModel::NodeOf(index);
+    if (!d->ours(index) || !d->showButtons || !d->nodes().HasChildren(node))
         return {};
-    if (model_->LevelOf(index) == 0 && !showRoot_)
+    if (d->model->LevelOf(index) == 0 && !rootIsDecorated())
         return {};
-    // The indentation cell left of the label, narrowed as the style sees
+    // The indentation cell before the label, narrowed as the style sees
     // fit: the area QTreeView itself treats as the expand indicator.
-    const QRect item = visualRect(index);
+    const QRect cell = d->logicalCell(index);
+    if (!cell.isValid())
+        return {};
     QStyleOption option;
     option.initFrom(this);
-    option.rect = QRect(item.left() - indentation(), item.top(), indentation(), item.height());
-    return style()->subElementRect(QStyle::SE_TreeViewDisclosureItem, &option, this);
+    option.direction = Qt::LeftToRight; // mirrored below, with the row
+    option.rect = QRect(cell.left() - indentation(), cell.top(), indentation(), cell.height());
+    return d->onScreen(style()->subElementRect(QStyle::SE_TreeViewDisclosureItem, &option, this));
 }
 
 TZelmSearchTreeview::HitTestInfo TZelmSearchTreeview::HitTest(const QPoint& point) const

@@ -1,25 +1,38 @@
 #include <Zelm/SearchTreeview/TreeNode.h>
+#include <Zelm/SearchTreeview/TreeNodes.h>
 
-#include "OutlineItemModel.h"
 #include "QtText.h"
-#include <Zelm/SearchTreeview/zelmSearchTreeview.h>
+#include "SearchTreeviewPrivate.h"
 
 #include <QItemSelectionModel>
+
+#include <algorithm>
+#include <climits>
 
 namespace zelm {
 
 namespace {
 
-const zelm::OutlineTree& nodesOf(const TZelmSearchTreeview* tree)
+const TZelmSearchTreeviewPrivate& viewOf(const TZelmSearchTreeview* tree)
 {
-    return tree->Items()->Tree();
+    return *TZelmSearchTreeviewPrivate::get(tree);
+}
+
+const OutlineTree& nodesOf(const TZelmSearchTreeview* tree)
+{
+    return viewOf(tree).nodes();
 }
 
 } // namespace
 
+bool TTreeNode::IsValid() const noexcept
+{
+    return tree_ != nullptr && id_ != NoNode && id_ < nodesOf(tree_).NodeCount();
+}
+
 QModelIndex TTreeNode::Index() const
 {
-    return IsValid() ? tree_->Items()->IndexOf(id_) : QModelIndex();
+    return IsValid() ? viewOf(tree_).indexOf(id_) : QModelIndex();
 }
 
 QString TTreeNode::Text() const
@@ -58,19 +71,19 @@ TTreeNode TTreeNode::Item(int index) const
 
 bool TTreeNode::Expanded() const
 {
-    return IsValid() && tree_->Items()->Expanded(id_);
+    return IsValid() && viewOf(tree_).model->Expanded(id_);
 }
 
 void TTreeNode::Expand() const
 {
     if (IsValid())
-        tree_->Items()->SetExpanded(id_, true);
+        TZelmSearchTreeviewPrivate::get(tree_)->setNodeExpanded(id_, true);
 }
 
 void TTreeNode::Collapse() const
 {
     if (IsValid())
-        tree_->Items()->SetExpanded(id_, false);
+        TZelmSearchTreeviewPrivate::get(tree_)->setNodeExpanded(id_, false);
 }
 
 void TTreeNode::Select() const
@@ -86,6 +99,51 @@ bool TTreeNode::Selected() const
 {
     const QModelIndex index = Index();
     return index.isValid() && tree_->selectionModel()->isSelected(index);
+}
+
+// ---------------------------------------------------------------------------
+
+int TTreeNodes::Count() const
+{
+    if (!tree_)
+        return 0;
+    return static_cast<int>(std::min<std::size_t>(nodesOf(tree_).NodeCount(), INT_MAX));
+}
+
+TTreeNode TTreeNodes::Item(int index) const
+{
+    if (!tree_ || index < 0 || index >= Count())
+        return {};
+    const OutlineTree& nodes = nodesOf(tree_);
+    if (nodes.IdsInPreOrder())
+        return TTreeNode(tree_, static_cast<NodeId>(index));
+    NodeId found = NoNode;
+    int position = 0;
+    nodes.VisitBelow(NoNode, [&](NodeId node, std::size_t) {
+        if (position++ == index)
+            found = node;
+        return found == NoNode;
+    });
+    return TTreeNode(tree_, found);
+}
+
+TTreeNode TTreeNodes::GetFirstNode() const
+{
+    return TopLevelItem(0);
+}
+
+int TTreeNodes::TopLevelCount() const
+{
+    if (!tree_)
+        return 0;
+    return static_cast<int>(std::min<std::size_t>(nodesOf(tree_).ChildCount(NoNode), INT_MAX));
+}
+
+TTreeNode TTreeNodes::TopLevelItem(int index) const
+{
+    if (!tree_ || index < 0 || index >= TopLevelCount())
+        return {};
+    return TTreeNode(tree_, nodesOf(tree_).Child(NoNode, static_cast<std::size_t>(index)));
 }
 
 } // namespace zelm

@@ -1,14 +1,13 @@
 #include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
-#include <Zelm/OutlineCore/BuildTree.h>
 #include "AccessibleSearchTree.h"
-#include "CustomDrawDelegate.h"
-#include "ExpansionMirrorModel.h"
 #include "DefaultErrorReport.h"
-#include "OutlineItemModel.h"
+#include "SearchBoxBinding.h"
+#include "SearchTreeviewPrivate.h"
+
+#include <Zelm/OutlineCore/BuildTree.h>
 #include <Zelm/OutlineCore/OutlineReader.h>
 #include <Zelm/OutlineCore/OutlineWriter.h>
-#include "SearchBoxBinding.h"
 
 #include <QEvent>
 #include <QFile>
@@ -38,6 +37,30 @@ TEventDispatcher& eventDispatcher()
 
 } // namespace
 
+TZelmSearchTreeviewPrivate::TZelmSearchTreeviewPrivate(TZelmSearchTreeview* view)
+    : q(view),
+      FSourceLines(std::make_unique<OutlineLines>()),
+      model(new OutlineItemModel(view)),
+      delegate(new CustomDrawDelegate(view)),
+      rows(model->Tree()),
+      baseSync(*view, *model)
+{
+    rows.SetHidden(&hiddenNodes);
+}
+
+void TZelmSearchTreeviewPrivate::setSearchMode(bool searchMode)
+{
+    if (FSearchMode == searchMode)
+        return;
+    FSearchMode = searchMode;
+    Q_EMIT q->searchModeChanged(searchMode);
+}
+
+void TZelmSearchTreeviewPrivate::refuse(const char* what, const char* why) const
+{
+    qWarning("TZelmSearchTreeview: %s is not supported: %s", what, why);
+}
+
 void TZelmSearchTreeview::SetEventDispatcher(TEventDispatcher dispatcher)
 {
     eventDispatcher() = std::move(dispatcher);
@@ -52,14 +75,11 @@ void TZelmSearchTreeview::Dispatch(const std::function<void()>& handling)
 }
 
 TZelmSearchTreeview::TZelmSearchTreeview(QWidget* owner)
-    : QTreeView(owner),
-      FSourceLines(std::make_unique<zelm::OutlineLines>()),
-      model_(new ExpansionMirrorModel(this)),
-      delegate_(new CustomDrawDelegate(this))
+    : QTreeView(owner), d(std::make_unique<TZelmSearchTreeviewPrivate>(this))
 {
     InstallAccessibleSearchTree();
-    setModel(model_);
-    setItemDelegate(delegate_);
+    QTreeView::setModel(d->model);
+    setItemDelegate(d->delegate);
     setHeaderHidden(true);
     setUniformRowHeights(true);
     setEditTriggers(NoEditTriggers);
@@ -67,89 +87,160 @@ TZelmSearchTreeview::TZelmSearchTreeview(QWidget* owner)
     setDragEnabled(false);
     setHorizontalScrollMode(ScrollPerPixel);
     setFocusPolicy(Qt::TabFocus); // a press never takes the focus; Tab still does
-    updateRowHeight();
-    connect(model_, &QAbstractItemModel::modelReset, delegate_, &CustomDrawDelegate::ForgetPaintedFonts);
-    connect(model_, &OutlineItemModel::invalidateRequested, viewport(), qOverload<>(&QWidget::update));
-    connect(model_, &OutlineItemModel::expansionChanged, this, &TZelmSearchTreeview::onModelExpansion);
-    connect(this, &QTreeView::expanded, this, &TZelmSearchTreeview::onBaseExpanded);
-    connect(this, &QTreeView::collapsed, this, &TZelmSearchTreeview::onBaseCollapsed);
+    d->updateRowHeight();
+    connect(d->model, &QAbstractItemModel::modelReset, d->delegate, &CustomDrawDelegate::ForgetPaintedFonts);
+    connect(d->model, &OutlineItemModel::invalidateRequested, viewport(), qOverload<>(&QWidget::update));
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { d->onBaseExpanded(index); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { d->onBaseCollapsed(index); });
 }
 
 TZelmSearchTreeview::~TZelmSearchTreeview()
 {
-    if (FSearchBox)
-        SearchBoxBinding::Release(FSearchBox, this);
-    FSourceLines.reset();
+    if (d->FSearchBox)
+        SearchBoxBinding::Release(d->FSearchBox, this);
+    d->FSourceLines.reset();
 }
 
 void TZelmSearchTreeview::LoadFromFile(const QString& fileName)
 {
-    zelm::OutlineLines lines;
-    zelm::ReadOutlineFile(toPath(fileName), lines);
+    OutlineLines lines;
+    ReadOutlineFile(toPath(fileName), lines);
     // The nodes view the text of the lines they were built from: empty the
     // tree before that text goes.
-    model_->Clear();
-    *FSourceLines = std::move(lines);
+    d->model->Clear();
+    *d->FSourceLines = std::move(lines);
     BuildTree(QString());
 }
 
 void TZelmSearchTreeview::SaveToFile(const QString& fileName)
 {
-    if (FSearchMode)
+    if (d->FSearchMode)
         return;
-    zelm::WriteOutlineFile(toPath(fileName), model_->Tree());
+    WriteOutlineFile(toPath(fileName), d->model->Tree());
 }
 
 void TZelmSearchTreeview::BuildTree(const QString& filter)
 {
-    zelm::BuildTree(*model_, *FSourceLines, filter.toStdU16String(), FSearchMode);
+    bool searchMode = d->FSearchMode;
+    try {
+        zelm::BuildTree(*d->model, *d->FSourceLines, filter.toStdU16String(), searchMode);
+    } catch (...) {
+        d->setSearchMode(searchMode); // the rebuild set it before it failed
+        throw;
+    }
+    d->setSearchMode(searchMode);
+}
+
+bool TZelmSearchTreeview::SearchMode() const noexcept
+{
+    return d->FSearchMode;
+}
+
+QLineEdit* TZelmSearchTreeview::SearchBox() const
+{
+    return d->FSearchBox;
 }
 
 void TZelmSearchTreeview::SetSearchBox(QLineEdit* value)
 {
     if (!value)
         return;
-    if (FSearchBox && FSearchBox != value)
-        SearchBoxBinding::Release(FSearchBox, this);
-    FSearchBox = value;
-    searchBoxBound_ = true;
+    if (d->FSearchBox && d->FSearchBox != value)
+        SearchBoxBinding::Release(d->FSearchBox, this);
+    d->FSearchBox = value;
+    d->searchBoxBound = true;
     SearchBoxBinding::Bind(value, this);
+}
+
+QString TZelmSearchTreeview::SearchBoxName() const
+{
+    return d->searchBoxName;
 }
 
 void TZelmSearchTreeview::SetSearchBoxName(const QString& name)
 {
-    searchBoxName_ = name;
+    if (d->searchBoxName == name)
+        return;
+    d->searchBoxName = name;
+    Q_EMIT searchBoxNameChanged(name);
     if (testAttribute(Qt::WA_WState_Polished))
-        BindNamedSearchBox();
+        d->bindNamedSearchBox();
 }
 
-void TZelmSearchTreeview::BindNamedSearchBox()
+void TZelmSearchTreeviewPrivate::bindNamedSearchBox()
 {
-    if (searchBoxBound_ || searchBoxName_.isEmpty())
+    if (searchBoxBound || searchBoxName.isEmpty())
         return;
     // A form's widgets all exist before it is shown; while the tree is
     // polished earlier (a size hint asked for during set-up) the edit may
     // not yet, and the show tries again.
-    if (auto* edit = window()->findChild<QLineEdit*>(searchBoxName_))
-        SetSearchBox(edit);
+    if (auto* edit = q->window()->findChild<QLineEdit*>(searchBoxName))
+        q->SetSearchBox(edit);
 }
 
 bool TZelmSearchTreeview::event(QEvent* event)
 {
     if (event->type() == QEvent::Polish || event->type() == QEvent::Show)
-        BindNamedSearchBox();
+        d->bindNamedSearchBox();
     return QTreeView::event(event);
 }
 
 void TZelmSearchTreeview::SearchBoxChange(QObject* /*sender*/)
 {
-    BuildTree(FSearchBox ? FSearchBox->text() : QString());
-    if (FOnSearchModeChanged)
-        FOnSearchModeChanged(this, FSearchMode);
+    BuildTree(d->FSearchBox ? d->FSearchBox->text() : QString());
+    if (d->FOnSearchModeChanged)
+        d->FOnSearchModeChanged(this, d->FSearchMode);
+}
+
+const TOnSearchModeChanged& TZelmSearchTreeview::OnSearchModeChanged() const
+{
+    return d->FOnSearchModeChanged;
+}
+
+void TZelmSearchTreeview::SetOnSearchModeChanged(TOnSearchModeChanged handler)
+{
+    d->FOnSearchModeChanged = std::move(handler);
+}
+
+const TTVExpandedEvent& TZelmSearchTreeview::OnLeafNodeChecked() const
+{
+    return d->FOnLeafNodeChecked;
+}
+
+void TZelmSearchTreeview::SetOnLeafNodeChecked(TTVExpandedEvent handler)
+{
+    d->FOnLeafNodeChecked = std::move(handler);
+}
+
+const TTVCustomDrawItemEvent& TZelmSearchTreeview::OnCustomDrawItem() const
+{
+    return d->FOnCustomDrawItem;
+}
+
+void TZelmSearchTreeview::SetOnCustomDrawItem(TTVCustomDrawItemEvent handler)
+{
+    d->FOnCustomDrawItem = std::move(handler);
+}
+
+TCanvas* TZelmSearchTreeview::Canvas()
+{
+    return &d->canvas;
+}
+
+const OutlineLines& TZelmSearchTreeview::SourceLines() const
+{
+    return *d->FSourceLines;
+}
+
+TTreeNodes TZelmSearchTreeview::Items() const
+{
+    return TTreeNodes(const_cast<TZelmSearchTreeview*>(this));
 }
 
 TTreeNode TZelmSearchTreeview::NodeAt(const QModelIndex& index) const
 {
+    if (!d->ours(index))
+        return {};
     return TTreeNode(const_cast<TZelmSearchTreeview*>(this), OutlineItemModel::NodeOf(index));
 }
 
@@ -161,13 +252,12 @@ TTreeNode TZelmSearchTreeview::Selected() const
 
 int TZelmSearchTreeview::TopLevelCount() const
 {
-    return static_cast<int>(model_->Tree().ChildCount(zelm::NoNode));
+    return Items().TopLevelCount();
 }
 
 TTreeNode TZelmSearchTreeview::TopLevelNode(int index) const
 {
-    return TTreeNode(const_cast<TZelmSearchTreeview*>(this),
-                     model_->Tree().Child(zelm::NoNode, static_cast<std::size_t>(index)));
+    return Items().TopLevelItem(index);
 }
 
 void TZelmSearchTreeview::FullExpand()
@@ -178,42 +268,96 @@ void TZelmSearchTreeview::FullExpand()
 // ---------------------------------------------------------------------------
 // Properties.
 
+int TZelmSearchTreeview::RowHeight() const noexcept
+{
+    return d->rowHeight;
+}
+
+bool TZelmSearchTreeview::HideSelection() const noexcept
+{
+    return d->hideSelection;
+}
+
 void TZelmSearchTreeview::SetHideSelection(bool hide)
 {
-    if (hideSelection_ == hide)
+    if (d->hideSelection == hide)
         return;
-    hideSelection_ = hide;
+    d->hideSelection = hide;
     viewport()->update();
+    Q_EMIT hideSelectionChanged(hide);
+}
+
+int TZelmSearchTreeview::Indent() const
+{
+    return indentation();
+}
+
+void TZelmSearchTreeview::SetIndent(int pixels)
+{
+    setIndentation(pixels);
+}
+
+bool TZelmSearchTreeview::ShowButtons() const noexcept
+{
+    return d->showButtons;
 }
 
 void TZelmSearchTreeview::SetShowButtons(bool show)
 {
-    showButtons_ = show;
+    d->showButtons = show;
     viewport()->update();
+}
+
+bool TZelmSearchTreeview::ShowRoot() const
+{
+    return rootIsDecorated();
 }
 
 void TZelmSearchTreeview::SetShowRoot(bool show)
 {
-    showRoot_ = show;
-    setRootIsDecorated(show); // what QTreeView users read
-    viewport()->update();
+    setRootIsDecorated(show); // QTreeView repaints and lays out again
+}
+
+bool TZelmSearchTreeview::ShowLines() const noexcept
+{
+    return d->showLines;
 }
 
 void TZelmSearchTreeview::SetShowLines(bool show)
 {
-    showLines_ = show;
+    d->showLines = show;
     viewport()->update();
+}
+
+bool TZelmSearchTreeview::RowSelect() const noexcept
+{
+    return d->rowSelect;
 }
 
 void TZelmSearchTreeview::SetRowSelect(bool rowSelect)
 {
-    rowSelect_ = rowSelect;
+    d->rowSelect = rowSelect;
     viewport()->update();
+}
+
+bool TZelmSearchTreeview::ToolTips() const noexcept
+{
+    return d->toolTips;
+}
+
+void TZelmSearchTreeview::SetToolTips(bool show)
+{
+    d->toolTips = show;
+}
+
+bool TZelmSearchTreeview::HotTrack() const noexcept
+{
+    return d->hotTrack;
 }
 
 void TZelmSearchTreeview::SetHotTrack(bool hotTrack)
 {
-    hotTrack_ = hotTrack;
+    d->hotTrack = hotTrack;
     viewport()->setAttribute(Qt::WA_Hover, hotTrack);
     viewport()->update();
 }
@@ -226,6 +370,65 @@ bool TZelmSearchTreeview::MultiSelect() const
 void TZelmSearchTreeview::SetMultiSelect(bool multi)
 {
     setSelectionMode(multi ? ExtendedSelection : SingleSelection);
+}
+
+bool TZelmSearchTreeview::AutoExpand() const noexcept
+{
+    return d->autoExpand;
+}
+
+void TZelmSearchTreeview::SetAutoExpand(bool autoExpand)
+{
+    d->autoExpand = autoExpand;
+}
+
+bool TZelmSearchTreeview::RightClickSelect() const noexcept
+{
+    return d->rightClickSelect;
+}
+
+void TZelmSearchTreeview::SetRightClickSelect(bool select)
+{
+    d->rightClickSelect = select;
+}
+
+// ---------------------------------------------------------------------------
+// What QAbstractItemView lets a user change that this view cannot follow.
+
+void TZelmSearchTreeview::setModel(QAbstractItemModel* model)
+{
+    if (model == d->model)
+        return;
+    // The rows, the nodes and the search are this view's own model's.
+    d->refuse("setModel()", "the tree shows its own model, filled by LoadFromFile() and the search");
+}
+
+bool TZelmSearchTreeview::isRowHidden(int row, const QModelIndex& parent) const
+{
+    const QModelIndex index = d->model->index(row, 0, parent);
+    return index.isValid() && d->hiddenNodes.contains(OutlineItemModel::NodeOf(index));
+}
+
+void TZelmSearchTreeview::setRowHidden(int row, const QModelIndex& parent, bool hide)
+{
+    const QModelIndex index = d->model->index(row, 0, parent);
+    if (!index.isValid() || isRowHidden(row, parent) == hide)
+        return;
+    if (hide)
+        d->hiddenNodes.insert(OutlineItemModel::NodeOf(index));
+    else
+        d->hiddenNodes.remove(OutlineItemModel::NodeOf(index));
+    d->rows.Invalidate();
+    QTreeView::setRowHidden(row, parent, hide); // its record, for its own code; lays out again
+}
+
+void TZelmSearchTreeview::setRootIndex(const QModelIndex& index)
+{
+    if (index.isValid()) {
+        d->refuse("setRootIndex()", "the tree always shows every top-level node");
+        return;
+    }
+    QTreeView::setRootIndex(index); // a reset's: lays the rows out again
 }
 
 } // namespace zelm

@@ -20,10 +20,13 @@ namespace zelm {
 /// outline): node i is the i-th kept line, its level that line's level, its
 /// text that line's item text, and it has children when the next node is
 /// deeper. Parent and HasNextSibling search the levels around the node,
-/// skipping blocks of nodes by their lowest level (under 0.1 byte a node,
-/// each block made when a search first reaches it); the child index that Row and Child need is
-/// built the first time one of them is asked for (12 bytes a node), and the
-/// top-level nodes come from the line list. A tree filled node by node with
+/// skipping blocks of nodes by their lowest level and how many nodes are at
+/// that level (under 0.2 byte a node, each block made when a search first
+/// reaches it); Row, Child and ChildCount count siblings over the same
+/// blocks, so a view that asks about the rows it paints never pays for the
+/// whole tree. Code that walks the whole tree through them gets a child index
+/// (12 bytes a node) once it has asked often enough for one to pay, and the
+/// top-level nodes of the whole outline come from the line list. A tree filled node by node with
 /// AddChild keeps flat node arrays instead (32 bytes a node, plus 8 for the
 /// child index).
 class ZELM_OUTLINECORE_EXPORT OutlineTree : public TreeBuilder {
@@ -58,6 +61,10 @@ public:
     }
     /// The row-th child of node (or top-level node for NoNode).
     NodeId Child(NodeId node, std::size_t row) const;
+    /// The row-th child of node (or top-level node for NoNode), or NoNode
+    /// past the last one: what a model's index() asks, answered for the first
+    /// rows without listing a filtered tree's top-level nodes.
+    NodeId ChildAt(NodeId node, std::size_t row) const;
     /// The node's position among its parent's children.
     std::size_t Row(NodeId node) const;
     /// Whether a later child of the node's parent follows it (what a view
@@ -130,6 +137,13 @@ private:
     /// The first node after `node` at `level` or less, or NodeCount().
     std::size_t firstAtMost(std::size_t node, std::size_t level) const;
     void listKeptTopLevel() const;
+    /// The number of nodes before `node` at its level, back to its parent.
+    std::size_t keptSiblingsBefore(std::size_t node) const;
+    /// The row-th child of parent (NoNode: top level), or NoNode; with row
+    /// SIZE_MAX, NoNode and the number of children in `count`.
+    NodeId keptChild(NodeId parent, std::size_t row, std::size_t* count) const;
+    /// Counts a walk over the blocks; true once the child index pays.
+    bool childIndexPays() const;
     void freeIndexes();
 
     // Filled by AddLines: the kept lines are the nodes.
@@ -162,6 +176,10 @@ private:
     static constexpr std::size_t largeBlock = 4096;
     mutable std::vector<std::uint32_t> smallBlockLow_;
     mutable std::vector<std::uint32_t> largeBlockLow_;
+    // How many nodes of each block are at its lowest level.
+    mutable std::vector<std::uint8_t> smallBlockLowCount_;
+    mutable std::vector<std::uint16_t> largeBlockLowCount_;
+    mutable std::size_t walks_ = 0; // sibling walks since the last change
     mutable std::vector<std::uint8_t> largeBlockMade_;
     // The top-level nodes of a filtered tree, listed on first use.
     mutable std::vector<NodeId> keptTopLevel_;

@@ -12,19 +12,19 @@ namespace zelm {
 class TZelmSearchTreeview;
 
 /// A handle to one node of a TZelmSearchTreeview: the tree and the node's id.
-/// It is a value, cheap to copy, and stays valid until the tree is next
-/// rebuilt (a load or a change of the search text).
+/// It is a value, cheap to copy, and names that node until the tree is next
+/// rebuilt (a load or a change of the search text); a handle from before
+/// names whatever node has its id then, or none.
 class ZELM_SEARCHTREEVIEW_EXPORT TTreeNode {
 public:
     TTreeNode() = default;
-    TTreeNode(TZelmSearchTreeview* tree, zelm::NodeId id) : tree_(tree), id_(id) {}
+    TTreeNode(TZelmSearchTreeview* tree, NodeId id) : tree_(tree), id_(id) {}
 
-    /// Whether this handle names a node.
-    bool IsValid() const noexcept { return tree_ != nullptr && id_ != zelm::NoNode; }
+    /// Whether this handle names a node of its tree.
+    bool IsValid() const noexcept;
     /// The tree the node belongs to.
     TZelmSearchTreeview* TreeView() const noexcept { return tree_; }
-    /// The node's row in the tree's model; invalid while the node is hidden
-    /// below a collapsed node.
+    /// The node's index in the tree's model.
     QModelIndex Index() const;
 
     /// The item text.
@@ -35,7 +35,8 @@ public:
     TTreeNode Parent() const;
     /// Whether the node has at least one child in the shown tree.
     bool HasChildren() const;
-    /// The number of children, and one of them by position.
+    /// The number of children, and one of them by position (an invalid
+    /// handle for a position out of range).
     int Count() const;
     TTreeNode Item(int index) const;
     /// Whether the node's children are shown.
@@ -54,7 +55,7 @@ public:
 
 private:
     TZelmSearchTreeview* tree_ = nullptr;
-    zelm::NodeId id_ = zelm::NoNode;
+    NodeId id_ = NoNode;
 };
 
 } // namespace zelm

@@ -5,12 +5,9 @@
 #include <Zelm/SearchTreeview/CustomDraw.h>
 #include <Zelm/OutlineCore/OutlineLines.h>
 #include <Zelm/SearchTreeview/TreeNode.h>
+#include <Zelm/SearchTreeview/TreeNodes.h>
 
 #include <QLineEdit>
-#include <QHash>
-#include <QPersistentModelIndex>
-#include <QPointer>
-#include <QSet>
 #include <QTreeView>
 
 #include <functional>
@@ -18,8 +15,7 @@
 
 namespace zelm {
 
-class OutlineItemModel;
-class CustomDrawDelegate;
+class TZelmSearchTreeviewPrivate;
 
 /// Raised after every rebuild caused by a change of the search box's text.
 /// Sendet is the control, SearchMode its search mode after the rebuild.
@@ -48,22 +44,20 @@ using TEventDispatcher = std::function<void(const std::function<void()>& handlin
 /// toggles a node whose expand button it hits, and does nothing else: no
 /// selection of parents, no drag, no focus change, no click signal.
 ///
-/// Its model lists the shown nodes as flat rows and keeps the expanded state
-/// itself (see OutlineItemModel). The view lays out nothing per row: every
-/// row has the same height, so a row's place follows from its number, and
-/// only the rows inside the viewport are ever looked at or painted, whatever
-/// the number of rows shown. QTreeView's tree API (expand(), collapse(),
-/// isExpanded(), expandAll(), ...) acts on and reports the nodes' own expanded
-/// state; see docs/widget.md, "The view", for where it differs from
-/// QTreeView's.
+/// Its model() is the shown tree (index(), parent(), rowCount() describe it).
+/// The view lays out nothing per row: every row has the same height, so a
+/// row's place follows from its number in the list of shown nodes, and only
+/// the rows inside the viewport are ever looked at or painted, whatever the
+/// number of rows shown. docs/widget.md, "The view", lists where QTreeView's
+/// non-virtual functions, called through a QTreeView*, differ.
 class ZELM_SEARCHTREEVIEW_EXPORT TZelmSearchTreeview : public QTreeView {
     Q_OBJECT
     // A form cannot hold a pointer to another widget: it names the search
     // box instead (SearchBoxName), and code binds one with SetSearchBox.
     Q_PROPERTY(QLineEdit* SearchBox READ SearchBox WRITE SetSearchBox DESIGNABLE false)
-    Q_PROPERTY(QString SearchBoxName READ SearchBoxName WRITE SetSearchBoxName)
-    Q_PROPERTY(bool SearchMode READ SearchMode DESIGNABLE false)
-    Q_PROPERTY(bool HideSelection READ HideSelection WRITE SetHideSelection)
+    Q_PROPERTY(QString SearchBoxName READ SearchBoxName WRITE SetSearchBoxName NOTIFY searchBoxNameChanged)
+    Q_PROPERTY(bool SearchMode READ SearchMode NOTIFY searchModeChanged DESIGNABLE false)
+    Q_PROPERTY(bool HideSelection READ HideSelection WRITE SetHideSelection NOTIFY hideSelectionChanged)
     Q_PROPERTY(int Indent READ Indent WRITE SetIndent)
     Q_PROPERTY(bool ShowButtons READ ShowButtons WRITE SetShowButtons)
     Q_PROPERTY(bool ShowRoot READ ShowRoot WRITE SetShowRoot)
@@ -98,10 +92,10 @@ public:
     void BuildTree(const QString& filter);
 
     /// True while the shown tree is filtered.
-    bool SearchMode() const noexcept { return FSearchMode; }
+    bool SearchMode() const noexcept;
 
     /// The bound search box, or null.
-    QLineEdit* SearchBox() const { return FSearchBox; }
+    QLineEdit* SearchBox() const;
     /// Binds a search box: from its next change on, every change of its text
     /// rebuilds this tree. Null is ignored. Runs no rebuild now.
     void SetSearchBox(QLineEdit* value);
@@ -110,7 +104,7 @@ public:
     /// window, that becomes the search box when the tree is first polished or
     /// shown, as SetSearchBox would bind it; for forms, which cannot hold a
     /// pointer. Ignored once SetSearchBox has bound an edit. Empty: none.
-    QString SearchBoxName() const { return searchBoxName_; }
+    QString SearchBoxName() const;
     /// Sets the name; on a tree already polished, binds the edit now.
     void SetSearchBoxName(const QString& name);
 
@@ -131,26 +125,27 @@ public:
     void WMLButtonDown(int X, int Y);
 
     /// The handlers of the control's events; assigning replaces, empty skips.
-    TOnSearchModeChanged OnSearchModeChanged() const { return FOnSearchModeChanged; }
-    void SetOnSearchModeChanged(TOnSearchModeChanged handler) { FOnSearchModeChanged = std::move(handler); }
-    TTVExpandedEvent OnLeafNodeChecked() const { return FOnLeafNodeChecked; }
-    void SetOnLeafNodeChecked(TTVExpandedEvent handler) { FOnLeafNodeChecked = std::move(handler); }
-    const TTVCustomDrawItemEvent& OnCustomDrawItem() const { return onCustomDrawItem_; }
-    void SetOnCustomDrawItem(TTVCustomDrawItemEvent handler) { onCustomDrawItem_ = std::move(handler); }
+    const TOnSearchModeChanged& OnSearchModeChanged() const;
+    void SetOnSearchModeChanged(TOnSearchModeChanged handler);
+    const TTVExpandedEvent& OnLeafNodeChecked() const;
+    void SetOnLeafNodeChecked(TTVExpandedEvent handler);
+    const TTVCustomDrawItemEvent& OnCustomDrawItem() const;
+    void SetOnCustomDrawItem(TTVCustomDrawItemEvent handler);
 
     /// What the item being painted is painted with; for custom-draw handlers.
-    TCanvas* Canvas() { return &canvas_; }
+    TCanvas* Canvas();
 
     /// The master line list.
-    const zelm::OutlineLines& SourceLines() const { return *FSourceLines; }
-    /// The shown tree's model.
-    OutlineItemModel* Items() const { return model_; }
+    const OutlineLines& SourceLines() const;
+    /// The nodes of the shown tree.
+    TTreeNodes Items() const;
 
-    /// The node on a row of the model.
+    /// The node of a model index, or an invalid handle.
     TTreeNode NodeAt(const QModelIndex& index) const;
     /// The selected node, or an invalid handle.
     TTreeNode Selected() const;
-    /// The top-level nodes.
+    /// The top-level nodes: how many, and one by position (an invalid
+    /// handle for a position out of range).
     int TopLevelCount() const;
     TTreeNode TopLevelNode(int index) const;
 
@@ -170,7 +165,8 @@ public:
     QRect LabelRect(const QModelIndex& index) const;
     /// The rectangle of an item's expand button, empty when it has none.
     QRect ButtonRect(const QModelIndex& index) const;
-    /// How far right of the row's start an item's label begins.
+    /// How far from the row's start (its left end, or its right end right to
+    /// left) an item's label begins.
     int LabelOffset(const QModelIndex& index) const;
     /// The part of an item's text that is measured and painted: all of it up
     /// to MaxPaintedLabelUnits code units, the start of a longer one.
@@ -178,47 +174,58 @@ public:
     /// The longest label start that is measured and painted, in code units.
     static constexpr int MaxPaintedLabelUnits = 4096;
     /// The height of every row, in pixels.
-    int RowHeight() const noexcept { return rowHeight_; }
+    int RowHeight() const noexcept;
 
     /// True: the selection is hidden while the control lacks focus.
-    bool HideSelection() const noexcept { return hideSelection_; }
+    bool HideSelection() const noexcept;
     void SetHideSelection(bool hide);
     /// Indentation per level, in pixels.
-    int Indent() const { return indentation(); }
-    void SetIndent(int pixels) { setIndentation(pixels); }
+    int Indent() const;
+    void SetIndent(int pixels);
     /// Expand buttons shown and active.
-    bool ShowButtons() const noexcept { return showButtons_; }
+    bool ShowButtons() const noexcept;
     void SetShowButtons(bool show);
-    /// Top-level nodes get buttons and indentation.
-    bool ShowRoot() const noexcept { return showRoot_; }
+    /// Top-level nodes get buttons and indentation: QTreeView's
+    /// rootIsDecorated, either name sets it.
+    bool ShowRoot() const;
     void SetShowRoot(bool show);
     /// The selection is painted across the whole row, not just the label.
-    bool RowSelect() const noexcept { return rowSelect_; }
+    bool RowSelect() const noexcept;
     void SetRowSelect(bool rowSelect);
-    /// A label cut off at the right edge shows in full as a tool tip.
-    bool ToolTips() const noexcept { return toolTips_; }
-    void SetToolTips(bool show) { toolTips_ = show; }
+    /// A label cut off at either edge shows in full as a tool tip.
+    bool ToolTips() const noexcept;
+    void SetToolTips(bool show);
     /// The item under the mouse is drawn underlined in the link colour.
-    bool HotTrack() const noexcept { return hotTrack_; }
+    bool HotTrack() const noexcept;
     void SetHotTrack(bool hotTrack);
     /// Several nodes can be selected with the keyboard and modifiers.
     bool MultiSelect() const;
     void SetMultiSelect(bool multi);
     /// A node that becomes the current node is expanded.
-    bool AutoExpand() const noexcept { return autoExpand_; }
-    void SetAutoExpand(bool autoExpand) { autoExpand_ = autoExpand; }
+    bool AutoExpand() const noexcept;
+    void SetAutoExpand(bool autoExpand);
     /// The style's branch lines are drawn in each row's indentation.
-    bool ShowLines() const noexcept { return showLines_; }
+    bool ShowLines() const noexcept;
     void SetShowLines(bool show);
     /// A right-button press on a node selects it; when false, buttons other
     /// than the left one change neither the selection nor the current node.
-    bool RightClickSelect() const noexcept { return rightClickSelect_; }
-    void SetRightClickSelect(bool select) { rightClickSelect_ = select; }
+    bool RightClickSelect() const noexcept;
+    void SetRightClickSelect(bool select);
 
-    /// The rows directly above and below an item's row, or invalid. They hide
-    /// QTreeView's, which search its own per-row layout (this view keeps none).
+    /// The shown rows directly above and below an item's, or invalid. They
+    /// hide QTreeView's, which search a per-row layout this view keeps none of.
     QModelIndex indexAbove(const QModelIndex& index) const;
     QModelIndex indexBelow(const QModelIndex& index) const;
+
+    /// The node's own expanded state. They hide QTreeView's, which read and
+    /// write QTreeView's record of expanded indexes; that record holds what
+    /// docs/widget.md says, and these are right for every node.
+    bool isExpanded(const QModelIndex& index) const;
+    void setExpanded(const QModelIndex& index, bool expand);
+    /// Hides a row with its subtree, or shows it again, until the next
+    /// rebuild; they hide QTreeView's, which the rows here do not follow.
+    bool isRowHidden(int row, const QModelIndex& parent) const;
+    void setRowHidden(int row, const QModelIndex& parent, bool hide);
 
     // QAbstractItemView, from the shown rows
     QModelIndex indexAt(const QPoint& point) const override;
@@ -229,18 +236,25 @@ public:
     void reset() override;
     void selectAll() override;
     int sizeHintForColumn(int column) const override;
+    void setModel(QAbstractItemModel* model) override;
+    void setRootIndex(const QModelIndex& index) override;
 
-public slots:
+public Q_SLOTS:
     /// The tree API on the nodes' own expanded state. They hide QTreeView's
-    /// slots of the same names, which walk the model's children (the rows
-    /// here have none); called through a QTreeView*, expandAll() and
-    /// expandToDepth() end up as expandAll() here, and collapseAll() as
-    /// collapseAll() (see docs/widget.md). Each emits expanded() or
-    /// collapsed() for every node whose state it changes.
+    /// slots of the same names; each emits expanded() or collapsed() for
+    /// every shown node whose state it changes.
+    void expand(const QModelIndex& index);
+    void collapse(const QModelIndex& index);
     void expandAll();
     void collapseAll();
     void expandToDepth(int depth);
     void expandRecursively(const QModelIndex& index, int depth = -1);
+
+Q_SIGNALS:
+    /// SearchMode changed, by a rebuild (a load included).
+    void searchModeChanged(bool searchMode);
+    void searchBoxNameChanged(const QString& name);
+    void hideSelectionChanged(bool hide);
 
 protected:
     bool event(QEvent* event) override;
@@ -248,6 +262,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -264,93 +279,10 @@ protected:
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
-    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                     const QList<int>& roles = QList<int>()) override;
 
 private:
-    friend class ExpansionMirrorModel;
-
-    /// The first row whose top lies at or above y (viewport coordinates).
-    int rowAtY(int y) const;
-    /// The top of a row, in viewport coordinates.
-    int rowTop(int row) const;
-    /// Rows that fit in the viewport entirely (at least one).
-    int rowsPerPage() const;
-    /// The width the rows are laid out in: the viewport's, or the widest
-    /// label painted since the last rebuild, whichever is more.
-    int contentWidth() const;
-    void updateRowHeight();
-    /// Whether the style draws anything for a branch line (Fusion draws
-    /// none); found once per style by drawing one into an image.
-    bool styleDrawsLines() const;
-    /// Repaints one row.
-    void updateRow(const QModelIndex& index);
-    /// Extends the widest label seen; the scroll bar follows at the next turn
-    /// of the event loop (this runs while painting).
-    void noteLabelRight(int contentRight) const;
-
-    /// Expansion kept in step with QTreeView's own set of expanded indexes,
-    /// which its non-virtual isExpanded(), expand() and collapse() read.
-    void mirrorExpanded(const QModelIndex& index);
-    void onModelExpansion(zelm::NodeId node, bool expanded);
-    void onBaseExpanded(const QModelIndex& index);
-    void onBaseCollapsed(const QModelIndex& index);
-    bool baseLaidOutItsOwnRows() const;
-    bool baseSetLost(zelm::NodeId besides) const;
-    void adoptBaseBulkChange();
-    /// Keeps two expanded nodes (where there are) in QTreeView's set, so that
-    /// its collapseAll(), which empties the set before reporting each index,
-    /// shows as such. Runs after a rebuild, at the next turn of the event loop.
-    void ensureMirrors();
-    void queueEnsureMirrors();
-    /// Sets every node's state to wanted(node) in one model reset, keeps the
-    /// current node and the selection, and reports each node that changed.
-    void setExpandedWhere(const std::function<bool(zelm::NodeId node, int level)>& wanted);
-    void emitExpansion(const QModelIndex& index, bool expanded);
-    /// Binds the edit SearchBoxName names, unless an edit is bound already.
-    void BindNamedSearchBox();
-
-    bool FSearchMode = false;
-    TOnSearchModeChanged FOnSearchModeChanged;
-    TTVExpandedEvent FOnLeafNodeChecked;
-    QPointer<QLineEdit> FSearchBox;
-    QString searchBoxName_;
-    bool searchBoxBound_ = false; ///< SetSearchBox has bound an edit
-    std::unique_ptr<zelm::OutlineLines> FSourceLines;
-
-    OutlineItemModel* model_;
-    CustomDrawDelegate* delegate_;
-    TTVCustomDrawItemEvent onCustomDrawItem_;
-    TCanvas canvas_;
-    bool hideSelection_ = true;
-    bool showButtons_ = true;
-    bool showRoot_ = true;
-    bool rowSelect_ = false;
-    bool toolTips_ = true;
-    bool hotTrack_ = false;
-    bool autoExpand_ = false;
-    bool showLines_ = true;
-    bool rightClickSelect_ = false;
-
-    int rowHeight_ = 1;
-    mutable const QStyle* linesProbedFor_ = nullptr;
-    mutable bool styleDrawsLines_ = false;
-    mutable int widestLabel_ = 0; // content x of the widest label's right edge
-    mutable bool geometryUpdateQueued_ = false;
-    zelm::NodeId hoverNode_ = zelm::NoNode;
-    QString searchInput_;
-    qint64 lastSearchKeyAt_ = -1;
-
-    // Nodes whose index QTreeView's own expanded set holds, put there on
-    // demand (see ExpansionMirrorModel); emptied with every model reset.
-    QHash<zelm::NodeId, QPersistentModelIndex> mirrored_;
-    bool mirroring_ = false;     // putting an index into the base's set
-    bool applyingBase_ = false;  // a base expand()/collapse() reaching the model
-    bool emittingOwn_ = false;   // this view emitting expanded()/collapsed()
-    bool pendingBaseBulk_ = false;
-    bool pendingCollapseAll_ = false;
-    bool mirrorsQueued_ = false;
-    QSet<zelm::NodeId> reportedByBase_;
+    friend class TZelmSearchTreeviewPrivate;
+    std::unique_ptr<TZelmSearchTreeviewPrivate> const d;
 };
 
 } // namespace zelm

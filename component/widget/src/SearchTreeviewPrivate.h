@@ -1,0 +1,141 @@
+#pragma once
+
+#include <Zelm/SearchTreeview/zelmSearchTreeview.h>
+
+#include "BaseExpansionSync.h"
+#include "CustomDrawDelegate.h"
+#include "OutlineItemModel.h"
+#include "ShownRows.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace zelm {
+
+/// The state and the inner workings of a TZelmSearchTreeview: the master
+/// line list, the model, the shown rows and their geometry, the properties'
+/// values, the event handlers and the search box's binding.
+class ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT TZelmSearchTreeviewPrivate {
+public:
+    explicit TZelmSearchTreeviewPrivate(TZelmSearchTreeview* view);
+
+    static TZelmSearchTreeviewPrivate* get(TZelmSearchTreeview* view) { return view->d.get(); }
+    static const TZelmSearchTreeviewPrivate* get(const TZelmSearchTreeview* view) { return view->d.get(); }
+
+    const OutlineTree& nodes() const { return model->Tree(); }
+    /// The index of a node, or invalid.
+    QModelIndex indexOf(NodeId node) const { return model->IndexOf(node); }
+    /// The index on a shown row, or invalid.
+    QModelIndex indexOnRow(std::int64_t row) const;
+    /// The shown row of an index, or -1.
+    std::int64_t rowOf(const QModelIndex& index) const;
+    /// Whether an index belongs to this tree's model.
+    bool ours(const QModelIndex& index) const { return index.isValid() && index.model() == model; }
+
+    // Row geometry: every row rowHeight high, in viewport coordinates.
+    /// The first row whose top lies at or above y.
+    std::int64_t rowAtY(int y) const;
+    /// The top of a row.
+    int rowTop(std::int64_t row) const;
+    /// Rows that fit in the viewport entirely (at least one).
+    int rowsPerPage() const;
+    /// The width the rows are laid out in: the viewport's, or the widest
+    /// label painted since the last rebuild, whichever is more.
+    int contentWidth() const;
+    void updateRowHeight();
+    /// Extends the widest label seen; the scroll bar follows at the next turn
+    /// of the event loop (this runs while painting).
+    void noteLabelRight(int contentRight) const;
+    /// Lays out the scroll bars at the next turn of the event loop.
+    void queueGeometryUpdate() const;
+    /// A rectangle in content-relative coordinates (x from the row's start
+    /// as left to right lays it out, minus the scroll) put on screen: the
+    /// same, or mirrored in the viewport for right to left.
+    QRect onScreen(const QRect& logical) const;
+    /// The logical rectangle of an item's cell, right of its indentation.
+    QRect logicalCell(const QModelIndex& index) const;
+    /// The logical rectangle of an item's label.
+    QRect logicalLabel(const QModelIndex& index) const;
+    /// Repaints one row.
+    void updateRow(const QModelIndex& index);
+    /// Whether the style draws anything for a branch line (Fusion draws
+    /// none); found once per style by drawing one into an image.
+    bool styleDrawsLines() const;
+    /// Draws a row's indentation: branch lines and the expand button.
+    void paintBranches(QPainter* painter, const QRect& logicalRow, const QModelIndex& index) const;
+    /// Paints a row's alternating background, where asked for.
+    void paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option, std::int64_t row) const;
+
+    // Expansion.
+    /// Expands or collapses one node, as the user or the code asked: the
+    /// rows follow, QTreeView's record follows, and expanded() or
+    /// collapsed() is emitted once for a node that changed. byBase: QTreeView's
+    /// own code changed its record and said so already.
+    void setNodeExpanded(NodeId node, bool expanded, bool byBase = false);
+    /// Sets every node's state to wanted(node, level) in one go, keeps the
+    /// current node and the selection, and reports each shown node that changed.
+    void setExpandedWhere(const std::function<bool(NodeId node, int level)>& wanted);
+    /// QTreeView's expanded()/collapsed() signals: news only when QTreeView's
+    /// own code changed its record.
+    void onBaseExpanded(const QModelIndex& index);
+    void onBaseCollapsed(const QModelIndex& index);
+    /// QTreeView's expandAll()/expandToDepth() laid out rows of its own (they
+    /// are not virtual): take over the state they left, then drop the rows.
+    bool baseLaidOutItsOwnRows() const;
+    void adoptBaseLayout();
+    /// The user's own expand or collapse (a button, a key, a double click).
+    bool userMayExpand() const;
+
+    /// Binds the edit SearchBoxName names, unless an edit is bound already.
+    void bindNamedSearchBox();
+    /// The search mode after a rebuild, told to NOTIFY's receivers.
+    void setSearchMode(bool searchMode);
+    /// Warns once that a QTreeView setting is not served, and why.
+    void refuse(const char* what, const char* why) const;
+
+    TZelmSearchTreeview* const q;
+
+    bool FSearchMode = false;
+    TOnSearchModeChanged FOnSearchModeChanged;
+    TTVExpandedEvent FOnLeafNodeChecked;
+    QPointer<QLineEdit> FSearchBox;
+    std::unique_ptr<OutlineLines> FSourceLines;
+    TTVCustomDrawItemEvent FOnCustomDrawItem;
+
+    QString searchBoxName;
+    bool searchBoxBound = false; ///< SetSearchBox has bound an edit
+
+    OutlineItemModel* model;
+    CustomDrawDelegate* delegate;
+    ShownRows rows;
+    BaseExpansionSync baseSync;
+    TCanvas canvas;
+
+    bool hideSelection = true;
+    bool showButtons = true;
+    bool rowSelect = false;
+    bool toolTips = true;
+    bool hotTrack = false;
+    bool autoExpand = false;
+    bool showLines = true;
+    bool rightClickSelect = false;
+    /// A key moved the current node, or the focus came by Tab: the focus
+    /// frame shows, as the platform shows it once the keyboard is in use.
+    bool keyboardInUse = false;
+    /// Rows hidden with setRowHidden(), with their subtrees; a reset shows
+    /// them again, as QTreeView's does.
+    QSet<NodeId> hiddenNodes;
+
+    int rowHeight = 1;
+    mutable const QStyle* linesProbedFor = nullptr;
+    mutable bool stylesDrawsLines = false;
+    mutable int widestLabel = 0; // content x of the widest label's right edge
+    mutable bool geometryUpdateQueued = false;
+    NodeId hoverNode = NoNode;
+    QString searchInput;
+    qint64 lastSearchKeyAt = -1;
+};
+
+} // namespace zelm
