@@ -261,7 +261,7 @@ std::vector<std::u16string> filtersFor(unsigned seed)
 class TestCaseModes : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void cleanup() { zelm::parallel::ForceChunkItems(0); }
 
     void unicodeTableIsQtsSimpleFolding();
