@@ -14,6 +14,7 @@ packages=(
     desktop-file-utils
     qt6-svg-dev
     python3
+    unicode-data
     dpkg-dev lintian appstream file binutils
     xvfb xauth
     e2fsprogs mount

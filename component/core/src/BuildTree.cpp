@@ -1,6 +1,6 @@
 #include <Zelm/OutlineCore/BuildTree.h>
 
-#include "CaseFold.h"
+#include "CaseModeFolding.h"
 #include <Zelm/OutlineCore/Exceptions.h>
 #include "LineMatcher.h"
 #include "ParallelLoops.h"
@@ -27,6 +27,7 @@ struct PruneState {
     bool matchPending = false;
     std::size_t expectedAncestorLevel = 0;
     std::size_t lowestLevel = SIZE_MAX; // of the lines walked so far
+    std::size_t matched = 0;            // leaves kept because they match
 };
 
 /// The prune pass over the lines [begin, end), last to first, as the rebuild
@@ -44,6 +45,7 @@ std::uint32_t* pruneBackwards(const OutlineLines& source, std::size_t begin, std
         if (level >= state.previousLevel) { // a leaf: the next line is not deeper
             keep = matched(line);
             if (keep) {
+                ++state.matched;
                 state.matchPending = true;
                 state.expectedAncestorLevel = level - 1; // unused when level is 0
             }
@@ -71,6 +73,7 @@ struct PruneChunk {
     std::uint32_t* kept = nullptr; // the chunk's kept lines: [kept, buffer + end)
     long pendingLevel = -1;        // ancestors of the chunk's first line still wanted, levels 0..this
     std::size_t lowestLevel = 0;   // of all the chunk's lines
+    std::size_t matched = 0;       // of the chunk's leaves
     std::vector<std::uint32_t> extra; // ancestors of later chunks' leaves found here, descending
 };
 
@@ -82,8 +85,9 @@ struct PruneChunk {
 /// before it at level l or less, so a chunk whose lowest level is above the
 /// wish is passed over, and one that holds ancestors is walked back only
 /// until it has none left. Returns the number kept, listed in buffer's
-/// first entries.
-std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& matcher, std::uint32_t* buffer)
+/// first entries, and adds the leaves that match to `matched`.
+std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& matcher, std::uint32_t* buffer,
+                            std::size_t& matched)
 {
     const std::size_t count = source.Count();
     const std::size_t chunkCount = parallel::ChunkCount(count, minLinesPerChunk);
@@ -111,6 +115,7 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
         if (state.matchPending && state.expectedAncestorLevel != SIZE_MAX)
             chunk.pendingLevel = static_cast<long>(state.expectedAncestorLevel);
         chunk.lowestLevel = state.lowestLevel;
+        chunk.matched = state.matched;
     });
 
     // Hand the wishes for ancestors down, last chunk first.
@@ -133,6 +138,7 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
     std::size_t kept = 0;
     std::vector<std::uint32_t> run;
     for (PruneChunk& chunk : chunks) {
+        matched += chunk.matched;
         const std::size_t length = static_cast<std::size_t>(buffer + chunk.end - chunk.kept);
         if (chunk.extra.empty()) {
             std::memmove(buffer + kept, chunk.kept, length * sizeof(std::uint32_t)); // moves down
@@ -148,10 +154,12 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
 }
 
 /// The prune of any outline, one line after the other as the rebuild defines
-/// it, with the matching done in parallel first.
-std::size_t pruneExactly(const OutlineLines& source, std::u16string_view filter, std::uint32_t* buffer)
+/// it, with the matching done in parallel first; adds the leaves that match
+/// to `matched`.
+std::size_t pruneExactly(const OutlineLines& source, std::u16string_view filter, TCaseMode mode,
+                         std::uint32_t* buffer, std::size_t& matched)
 {
-    const std::vector<std::uint32_t> matchedLines = FindMatchingLines(source, filter);
+    const std::vector<std::uint32_t> matchedLines = FindMatchingLines(source, filter, mode);
     auto nextMatch = matchedLines.rbegin();
     PruneState state;
     std::uint32_t* const end = buffer + source.Count();
@@ -162,6 +170,7 @@ std::size_t pruneExactly(const OutlineLines& source, std::u16string_view filter,
     });
     const std::size_t kept = static_cast<std::size_t>(end - first);
     std::copy(first, end, buffer);
+    matched += state.matched;
     return kept;
 }
 
@@ -179,6 +188,19 @@ std::size_t firstLevelJump(const OutlineLines& source, const std::uint32_t* line
     return count;
 }
 
+/// How many of the kept lines [from, to) the leaf rule kept, so matched: in
+/// search mode it keeps a line whose next line is not deeper only if it
+/// matches.
+std::size_t matchedLeaves(const OutlineLines& source, const std::uint32_t* lines, std::size_t from, std::size_t to)
+{
+    std::size_t leaves = 0;
+    for (std::size_t node = from; node < to; ++node) {
+        const std::size_t line = lines[node];
+        leaves += line + 1 == source.Count() || source.Level(line + 1) <= source.Level(line);
+    }
+    return leaves;
+}
+
 [[noreturn]] void throwLevelError(std::size_t level, std::u16string_view text)
 {
     const std::string digits = std::to_string(level);
@@ -191,8 +213,9 @@ std::size_t firstLevelJump(const OutlineLines& source, const std::uint32_t* line
 } // namespace
 
 void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string_view foldedFilter,
-                 PrunePath path)
+                 TCaseMode caseMode, PrunePath path, RebuildCounts& counts)
 {
+    counts = {};
     if (sourceLines.Count() > UINT32_MAX)
         throw std::length_error("outline too long to rebuild");
     KeptLines kept;
@@ -210,6 +233,7 @@ void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16str
         });
     }
     std::size_t failedLine = SIZE_MAX;
+    std::size_t matched = 0;
     if (foldedFilter.empty()) {
         // The whole outline: node i is line i, and the line list knows where
         // it first jumps a level.
@@ -221,38 +245,56 @@ void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16str
         std::uint32_t* const lines = kept.Buffer.Data();
         if (path == PrunePath::Fastest && sourceLines.WellFormed()) {
             // Its leaves come with all their ancestors: no level can jump.
-            kept.Count = pruneWellFormed(sourceLines, LineMatcher(foldedFilter), lines);
+            kept.Count = pruneWellFormed(sourceLines, LineMatcher(foldedFilter, caseMode), lines, matched);
         } else {
-            kept.Count = pruneExactly(sourceLines, foldedFilter, lines);
+            kept.Count = pruneExactly(sourceLines, foldedFilter, caseMode, lines, matched);
             const std::size_t jump = firstLevelJump(sourceLines, lines, kept.Count);
             if (jump < kept.Count) {
                 failedLine = lines[jump];
+                matched -= matchedLeaves(sourceLines, lines, jump, kept.Count);
                 kept.Count = jump;
             }
         }
     }
+    const RebuildCounts made{matched, kept.Count};
     // The nodes before a level error stay in the tree.
     tree.AddLines(std::move(kept));
+    counts = made;
     if (failedLine != SIZE_MAX)
         throwLevelError(sourceLines.Level(failedLine), sourceLines.ItemText(failedLine));
 }
 
 void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter, bool& searchMode)
 {
-    BuildTree(tree, sourceLines, std::move(filter), searchMode, PrunePath::Fastest);
+    RebuildCounts counts;
+    BuildTree(tree, sourceLines, std::move(filter), searchMode, TCaseMode::AsciiFold, counts, PrunePath::Fastest);
+}
+
+void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter, bool& searchMode,
+               TCaseMode caseMode, RebuildCounts& counts)
+{
+    BuildTree(tree, sourceLines, std::move(filter), searchMode, caseMode, counts, PrunePath::Fastest);
 }
 
 void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter, bool& searchMode,
                PrunePath path)
 {
+    RebuildCounts counts;
+    BuildTree(tree, sourceLines, std::move(filter), searchMode, TCaseMode::AsciiFold, counts, path);
+}
+
+void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter, bool& searchMode,
+               TCaseMode caseMode, RebuildCounts& counts, PrunePath path)
+{
+    counts = {};
     tree.Clear();
     tree.BeginUpdate();
-    FoldCase(filter);
+    FoldCase(filter, caseMode);
     searchMode = !filter.empty();
     try {
         std::exception_ptr failure;
         try {
-            RebuildInto(tree, sourceLines, filter, path);
+            RebuildInto(tree, sourceLines, filter, caseMode, path, counts);
         } catch (...) {
             failure = std::current_exception();
         }

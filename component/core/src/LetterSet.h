@@ -9,8 +9,9 @@ namespace zelm {
 // holds, 4 bytes a line, made while the lines are split. A filter can only
 // occur in a line whose set holds every class of the filter's units, so the
 // matcher reads the text of those lines alone; and each of a-z is a class of
-// its own (A-Z folded in, exactly as the match folds), so for a one-letter
-// filter the set alone decides.
+// its own (A-Z folded in, as AsciiFold and UnicodeFold fold them), so for a
+// one-letter filter the set alone decides in those modes (see
+// CaseModeFolding.h for what each mode may ask of a set).
 
 inline constexpr std::uint32_t LetterSpace = 1u << 26;
 inline constexpr std::uint32_t LetterDigit = 1u << 27;
@@ -45,13 +46,6 @@ constexpr std::uint32_t LetterSetOf(std::u16string_view text) noexcept
     for (const char16_t c : text)
         set |= LetterClass(c);
     return set;
-}
-
-/// Whether the letter set alone tells if a line holds this folded filter:
-/// true for a filter of one letter a-z.
-constexpr bool LetterSetDecides(std::u16string_view foldedFilter) noexcept
-{
-    return foldedFilter.size() == 1 && foldedFilter[0] >= u'a' && foldedFilter[0] <= u'z';
 }
 
 } // namespace zelm

@@ -1,10 +1,10 @@
 #include "LineMatcher.h"
 
 #include "CaseFold.h"
-#include "LetterSet.h"
 #include "ParallelLoops.h"
 
 #include <bit>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,21 +20,63 @@ constexpr unsigned blockMask(std::size_t left) noexcept
     return left >= 8 ? 0xFFFFu : (1u << (2 * left)) - 1;
 }
 
-/// The first position in [from, to) whose code unit, OR-ed with mask, is
-/// first; or to. With SSE2 it tests eight code units per step.
+/// The units that stand for one unit of the filter, as N tests (the
+/// alternatives, the last repeated to fill N), ready for eight units a step.
+template <std::size_t N>
+struct UnitProbe {
+    char16_t units[N];
+    char16_t masks[N];
+#if defined(__SSE2__)
+    __m128i wanted[N];
+    __m128i bits[N];
+#endif
+
+    explicit UnitProbe(const UnitAlternatives& alternatives) noexcept
+    {
+        for (std::size_t i = 0; i < N; ++i) {
+            const std::size_t from = std::min(i, alternatives.Count - 1);
+            units[i] = alternatives.Units[from];
+            masks[i] = alternatives.Masks[from];
+#if defined(__SSE2__)
+            wanted[i] = _mm_set1_epi16(static_cast<short>(units[i]));
+            bits[i] = _mm_set1_epi16(static_cast<short>(masks[i]));
+#endif
+        }
+    }
+
+    bool Contains(char16_t c) const noexcept
+    {
+        bool found = static_cast<char16_t>(c | masks[0]) == units[0];
+        for (std::size_t i = 1; i < N; ++i)
+            found |= static_cast<char16_t>(c | masks[i]) == units[i];
+        return found;
+    }
+
+#if defined(__SSE2__)
+    /// Every lane whose unit is one of the alternatives set to all ones.
+    __m128i Hits(__m128i block) const noexcept
+    {
+        __m128i hits = _mm_cmpeq_epi16(_mm_or_si128(block, bits[0]), wanted[0]);
+        for (std::size_t i = 1; i < N; ++i)
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_or_si128(block, bits[i]), wanted[i]));
+        return hits;
+    }
+#endif
+};
+
+/// The first position in [from, to) whose code unit the probe holds; or to.
+/// With SSE2 it tests eight code units per step.
+template <std::size_t N>
 std::size_t findCandidate(const char16_t* text, std::size_t from, std::size_t to, std::size_t readable,
-                          char16_t first, char16_t mask) noexcept
+                          const UnitProbe<N>& first) noexcept
 {
     std::size_t at = from;
 #if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi16(static_cast<short>(first));
-    const __m128i bits = _mm_set1_epi16(static_cast<short>(mask));
     // Blocks may run past `to` (into the next lines) while they stay readable;
     // hits past `to` are masked off.
     for (; at < to && at + 8 <= readable; at += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-        const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(units, bits), wanted)))
-            & blockMask(to - at);
+        const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(first.Hits(units))) & blockMask(to - at);
         if (hits != 0)
             return at + static_cast<std::size_t>(std::countr_zero(hits)) / 2;
     }
@@ -42,30 +84,26 @@ std::size_t findCandidate(const char16_t* text, std::size_t from, std::size_t to
         return to;
 #endif
     for (; at < to; ++at) {
-        if (static_cast<char16_t>(text[at] | mask) == first)
+        if (first.Contains(text[at]))
             return at;
     }
     return to;
 }
 
-/// The first position in [from, to) where the unit OR-ed with firstMask is
-/// first and the unit `span` later, OR-ed with lastMask, is last; or to. Both
-/// ends of the filter are tested at once, eight positions a step, so a
-/// common first letter alone does not stop the scan.
+/// The first position in [from, to) whose unit the first probe holds and
+/// whose unit `span` later the last probe holds; or to. Both ends of the
+/// filter are tested at once, eight positions a step, so a common first
+/// letter alone does not stop the scan.
+template <std::size_t N>
 std::size_t findBothEnds(const char16_t* text, std::size_t from, std::size_t to, std::size_t readable,
-                         std::size_t span, char16_t first, char16_t firstMask, char16_t last, char16_t lastMask) noexcept
+                         std::size_t span, const UnitProbe<N>& first, const UnitProbe<N>& last) noexcept
 {
     std::size_t at = from;
 #if defined(__SSE2__)
-    const __m128i wantedFirst = _mm_set1_epi16(static_cast<short>(first));
-    const __m128i bitsFirst = _mm_set1_epi16(static_cast<short>(firstMask));
-    const __m128i wantedLast = _mm_set1_epi16(static_cast<short>(last));
-    const __m128i bitsLast = _mm_set1_epi16(static_cast<short>(lastMask));
     for (; at < to && at + span + 8 <= readable; at += 8) {
         const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
         const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + span));
-        const __m128i both = _mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(head, bitsFirst), wantedFirst),
-                                           _mm_cmpeq_epi16(_mm_or_si128(tail, bitsLast), wantedLast));
+        const __m128i both = _mm_and_si128(first.Hits(head), last.Hits(tail));
         const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(both)) & blockMask(to - at);
         if (hits != 0)
             return at + static_cast<std::size_t>(std::countr_zero(hits)) / 2;
@@ -74,27 +112,68 @@ std::size_t findBothEnds(const char16_t* text, std::size_t from, std::size_t to,
         return to;
 #endif
     for (; at < to; ++at) {
-        if (static_cast<char16_t>(text[at] | firstMask) == first
-            && static_cast<char16_t>(text[at + span] | lastMask) == last)
+        if (first.Contains(text[at]) && last.Contains(text[at + span]))
             return at;
     }
     return to;
 }
 
-/// The mask that, OR-ed in, maps both cases of a folded letter onto it.
-constexpr char16_t caseMask(char16_t folded) noexcept
+/// The folding of each mode, as a type, so that the compare loops are made
+/// once per mode.
+struct AsciiFolding {
+    static constexpr char16_t Fold(char16_t c) noexcept { return FoldCase(c); }
+};
+struct NoFolding {
+    static constexpr char16_t Fold(char16_t c) noexcept { return c; }
+};
+struct UnicodeFolding {
+    static constexpr char16_t Fold(char16_t c) noexcept { return FoldUnicode(c); }
+};
+
+/// Whether the units between the needle's first and last match at `at`
+/// (both ends already tested).
+template <typename Folding>
+bool restMatches(const char16_t* at, std::u16string_view needle) noexcept
 {
-    return folded >= u'a' && folded <= u'z' ? 0x20 : 0;
+    for (std::size_t k = 1; k + 1 < needle.size(); ++k) {
+        if (Folding::Fold(at[k]) != needle[k])
+            return false;
+    }
+    return true;
+}
+
+/// Calls body(folding, width) with the folding of the mode and the number of
+/// tests per end as types: AsciiFold and MatchCase need one test per end, and
+/// UnicodeFold one, two or four.
+template <typename Body>
+decltype(auto) withFolding(TCaseMode mode, std::size_t width, Body&& body)
+{
+    using One = std::integral_constant<std::size_t, 1>;
+    switch (mode) {
+    case TCaseMode::MatchCase: return body(NoFolding{}, One{});
+    case TCaseMode::UnicodeFold:
+        if (width == 1)
+            return body(UnicodeFolding{}, One{});
+        if (width == 2)
+            return body(UnicodeFolding{}, std::integral_constant<std::size_t, 2>{});
+        return body(UnicodeFolding{}, std::integral_constant<std::size_t, 4>{});
+    case TCaseMode::AsciiFold: break;
+    }
+    return body(AsciiFolding{}, One{});
 }
 
 } // namespace
 
-LineMatcher::LineMatcher(std::u16string_view foldedFilter) noexcept
-    : needle_(foldedFilter), needleSet_(LetterSetOf(foldedFilter)), decided_(LetterSetDecides(foldedFilter))
+LineMatcher::LineMatcher(std::u16string_view foldedFilter, TCaseMode mode) noexcept
+    : needle_(foldedFilter), mode_(mode), needleSet_(RequiredLetterSet(foldedFilter, mode)),
+      decided_(LetterSetDecides(foldedFilter, mode))
 {
-    // For a letter, OR-ing in 0x20 maps exactly its two cases onto it.
-    if (!needle_.empty())
-        firstMask_ = caseMask(needle_.front());
+    if (needle_.empty())
+        return;
+    first_ = AlternativesOf(needle_.front(), mode);
+    last_ = AlternativesOf(needle_.back(), mode);
+    const std::size_t most = std::max(first_.Count, last_.Count);
+    width_ = most <= 1 ? 1 : most == 2 ? 2 : 4;
 }
 
 bool LineMatcher::TextContains(std::u16string_view text) const noexcept
@@ -107,37 +186,27 @@ bool LineMatcher::TextContains(std::u16string_view text, std::size_t readable) c
     const std::size_t length = needle_.size();
     if (length == 0 || length > text.size())
         return false;
-    const char16_t first = needle_.front();
-    const char16_t last = needle_.back();
-    const std::size_t lastStart = text.size() - length + 1;
-    if (length == 1)
-        return findCandidate(text.data(), 0, lastStart, readable, first, firstMask_) < lastStart;
-    for (std::size_t at = 0;
-         (at = findBothEnds(text.data(), at, lastStart, readable, length - 1, first, firstMask_, last,
-                            caseMask(last)))
-         < lastStart;
-         ++at) {
-        std::size_t k = 1;
-        while (k + 1 < length && FoldCase(text[at + k]) == needle_[k])
-            ++k;
-        if (k + 1 >= length)
-            return true;
-    }
-    return false;
-}
-
-bool LineMatcher::restMatches(const char16_t* at) const noexcept
-{
-    for (std::size_t k = 1; k + 1 < needle_.size(); ++k) {
-        if (FoldCase(at[k]) != needle_[k])
-            return false;
-    }
-    return true;
+    return withFolding(mode_, width_, [&](auto folding, auto width) {
+        using Folding = decltype(folding);
+        constexpr std::size_t N = decltype(width)::value;
+        const UnitProbe<N> first(first_);
+        const std::size_t lastStart = text.size() - length + 1;
+        if (length == 1)
+            return findCandidate(text.data(), 0, lastStart, readable, first) < lastStart;
+        const UnitProbe<N> last(last_);
+        for (std::size_t at = 0; (at = findBothEnds(text.data(), at, lastStart, readable, length - 1, first, last))
+             < lastStart;
+             ++at) {
+            if (restMatches<Folding>(text.data() + at, needle_))
+                return true;
+        }
+        return false;
+    });
 }
 
 bool LineMatcher::ManyCandidates(const OutlineLines& lines) const noexcept
 {
-    if (decided_ || needleSet_ == 0)
+    if (decided_ || needle_.empty())
         return false;
     const std::size_t count = lines.Count();
     const std::size_t step = std::max<std::size_t>(1, count / 4096);
@@ -159,41 +228,45 @@ void LineMatcher::MarkMatchesInOneScan(const OutlineLines& lines, std::size_t be
     const std::size_t to = lines.LineEnd(end - 1);
     if (to - from < length)
         return;
-    const std::size_t lastStart = to - length + 1;
-    const char16_t first = needle_.front();
-    const char16_t last = needle_.back();
-    std::size_t line = begin;
-    for (std::size_t at = from;;) {
-        at = length == 1 ? findCandidate(text, at, lastStart, lines.TextSize(), first, firstMask_)
-                         : findBothEnds(text, at, lastStart, lines.TextSize(), length - 1, first, firstMask_, last,
-                                        caseMask(last));
-        if (at >= lastStart)
-            return;
-        while (line + 1 < end && lines.LineBegin(line + 1) <= at)
-            ++line;
-        const std::size_t lineEnd = lines.LineEnd(line);
-        const std::size_t itemBegin = lines.LineBegin(line) + lines.Level(line);
-        if (at < itemBegin) {
-            at = itemBegin; // the indentation is not item text
-            continue;
-        }
-        if (at + length <= lineEnd && restMatches(text + at)) {
-            bits[(line - begin) / 64] |= std::uint64_t{1} << ((line - begin) % 64);
-            if (line + 1 == end)
+    withFolding(mode_, width_, [&](auto folding, auto width) {
+        using Folding = decltype(folding);
+        constexpr std::size_t N = decltype(width)::value;
+        const UnitProbe<N> first(first_);
+        const UnitProbe<N> last(last_);
+        const std::size_t lastStart = to - length + 1;
+        std::size_t line = begin;
+        for (std::size_t at = from;;) {
+            at = length == 1 ? findCandidate(text, at, lastStart, lines.TextSize(), first)
+                             : findBothEnds(text, at, lastStart, lines.TextSize(), length - 1, first, last);
+            if (at >= lastStart)
                 return;
-            at = lines.LineBegin(++line); // one occurrence settles the line
-        } else {
-            ++at;
+            while (line + 1 < end && lines.LineBegin(line + 1) <= at)
+                ++line;
+            const std::size_t lineEnd = lines.LineEnd(line);
+            const std::size_t itemBegin = lines.LineBegin(line) + lines.Level(line);
+            if (at < itemBegin) {
+                at = itemBegin; // the indentation is not item text
+                continue;
+            }
+            if (at + length <= lineEnd && restMatches<Folding>(text + at, needle_)) {
+                bits[(line - begin) / 64] |= std::uint64_t{1} << ((line - begin) % 64);
+                if (line + 1 == end)
+                    return;
+                at = lines.LineBegin(++line); // one occurrence settles the line
+            } else {
+                ++at;
+            }
         }
-    }
+    });
 }
 
-std::vector<std::uint32_t> FindMatchingLines(const OutlineLines& lines, std::u16string_view foldedNeedle)
+std::vector<std::uint32_t> FindMatchingLines(const OutlineLines& lines, std::u16string_view foldedNeedle,
+                                             TCaseMode mode)
 {
     std::vector<std::uint32_t> matched;
     if (foldedNeedle.empty())
         return matched;
-    const LineMatcher matcher(foldedNeedle);
+    const LineMatcher matcher(foldedNeedle, mode);
     const std::size_t count = lines.Count();
     const std::size_t chunks = parallel::ChunkCount(count, 1 << 14);
     std::vector<std::vector<std::uint32_t>> found(chunks);

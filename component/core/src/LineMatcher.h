@@ -2,7 +2,10 @@
 
 #include <Zelm/OutlineCore/OutlineCoreExport.h>
 
+#include <Zelm/OutlineCore/CaseMode.h>
 #include <Zelm/OutlineCore/OutlineLines.h>
+
+#include "CaseModeFolding.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,19 +14,20 @@
 
 namespace zelm {
 
-/// Whether a line's item text contains a folded, non-empty filter once A-Z
-/// are folded. The line's letter set rules out most lines unread and decides
-/// a one-letter filter alone; the text of the other lines is searched for
-/// the filter's first unit, eight units a step, and each hit is checked on
-/// the filter's last unit before the whole filter is compared.
+/// Whether a line's item text contains a folded, non-empty filter once the
+/// text is folded in the same case mode. The line's letter set rules out most
+/// lines unread and decides a one-letter filter alone where the mode allows;
+/// the text of the other lines is searched for the units that fold to the
+/// filter's first unit, eight units a step, and each hit is checked on the
+/// filter's last unit before the whole filter is compared.
 class ZELM_OUTLINECORE_PRIVATE_EXPORT LineMatcher {
 public:
-    explicit LineMatcher(std::u16string_view foldedFilter) noexcept;
+    explicit LineMatcher(std::u16string_view foldedFilter, TCaseMode mode = TCaseMode::AsciiFold) noexcept;
 
     bool Matches(const OutlineLines& lines, std::size_t line) const noexcept
     {
         const std::uint32_t set = lines.LetterSet(line);
-        if ((set & needleSet_) != needleSet_ || needleSet_ == 0)
+        if (needle_.empty() || (set & needleSet_) != needleSet_)
             return false;
         return decided_ || matchesText(lines, line);
     }
@@ -41,16 +45,13 @@ public:
     void MarkMatchesInOneScan(const OutlineLines& lines, std::size_t begin, std::size_t end,
                               std::uint64_t* bits) const noexcept;
 
-    /// Whether the folded text contains the filter (no letter set consulted).
+    /// Whether the text, once folded, contains the filter (no letter set consulted).
     bool TextContains(std::u16string_view text) const noexcept;
     /// The same, where `readable` units from text.data() on may be read (the
     /// units past the text are read, never matched).
     bool TextContains(std::u16string_view text, std::size_t readable) const noexcept;
 
 private:
-    /// Whether the units between the filter's first and last match at `at`
-    /// (both ends already tested).
-    bool restMatches(const char16_t* at) const noexcept;
     bool matchesText(const OutlineLines& lines, std::size_t line) const noexcept
     {
         const std::u16string_view text = lines.ItemText(line);
@@ -58,15 +59,19 @@ private:
     }
 
     std::u16string_view needle_;
+    TCaseMode mode_ = TCaseMode::AsciiFold;
     std::uint32_t needleSet_ = 0;
     bool decided_ = false;
-    char16_t firstMask_ = 0;
+    UnitAlternatives first_; // the units that fold to the filter's first unit
+    UnitAlternatives last_;  // and to its last
+    std::size_t width_ = 1;  // tests per end, rounded up to 1, 2 or 4
 };
 
 /// The lines whose item text (the line without its indentation) contains a
-/// folded, non-empty needle once A-Z are folded, in ascending order; searched
-/// in parallel chunks.
+/// folded, non-empty needle once folded in the mode, in ascending order;
+/// searched in parallel chunks.
 ZELM_OUTLINECORE_PRIVATE_EXPORT std::vector<std::uint32_t> FindMatchingLines(const OutlineLines& lines,
-                                                                     std::u16string_view foldedNeedle);
+                                                                             std::u16string_view foldedNeedle,
+                                                                             TCaseMode mode = TCaseMode::AsciiFold);
 
 } // namespace zelm

@@ -2,6 +2,7 @@
 
 #include <Zelm/OutlineCore/OutlineCoreExport.h>
 
+#include <Zelm/OutlineCore/BuildTree.h>
 #include <Zelm/OutlineCore/OutlineLines.h>
 #include <Zelm/OutlineCore/TreeBuilder.h>
 
@@ -23,10 +24,14 @@ enum class PrunePath {
 /// each other).
 ZELM_OUTLINECORE_PRIVATE_EXPORT void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter,
                                        bool& searchMode, PrunePath path);
+ZELM_OUTLINECORE_PRIVATE_EXPORT void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter,
+                                               bool& searchMode, TCaseMode caseMode, RebuildCounts& counts,
+                                               PrunePath path);
 
-/// The rebuild's passes without its update bracket: prunes, hands the kept
-/// lines to tree.AddLines, and throws the level error after them.
+/// The rebuild's passes without its update bracket: prunes with the filter
+/// folded in caseMode, sets counts, hands the kept lines to tree.AddLines,
+/// and throws the level error after them.
 void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string_view foldedFilter,
-                 PrunePath path);
+                 TCaseMode caseMode, PrunePath path, RebuildCounts& counts);
 
 } // namespace zelm

@@ -2,9 +2,11 @@
 
 #include <Zelm/OutlineCore/OutlineCoreExport.h>
 
+#include <Zelm/OutlineCore/CaseMode.h>
 #include <Zelm/OutlineCore/OutlineLines.h>
 #include <Zelm/OutlineCore/TreeBuilder.h>
 
+#include <cstddef>
 #include <string>
 
 namespace zelm {
@@ -20,5 +22,21 @@ namespace zelm {
 /// until then stay. Any failure invalidates the tree and is passed on.
 ZELM_OUTLINECORE_EXPORT void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter,
                bool& searchMode);
+
+/// What a rebuild made, counted while it prunes.
+struct RebuildCounts {
+    /// The leaves kept because their item text contains the filter; 0 without
+    /// a filter.
+    std::size_t MatchCount = 0;
+    /// The nodes of the tree built.
+    std::size_t ShownCount = 0;
+};
+
+/// BuildTree comparing in caseMode, with the counts of what it built. Every
+/// rule above holds in every mode. The counts are written before the level
+/// error is thrown, so they count its partial tree too; after any other
+/// failure they are 0.
+ZELM_OUTLINECORE_EXPORT void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter,
+                                       bool& searchMode, TCaseMode caseMode, RebuildCounts& counts);
 
 } // namespace zelm
