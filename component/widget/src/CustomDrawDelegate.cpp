@@ -107,8 +107,9 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     painter->setFont(font);
     painter->setPen(canvas.Font.Color.Resolve(palette, group));
-    painter->drawText(label.adjusted(margin, 0, -margin, 0),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
+    const QRect textRect = label.adjusted(margin, 0, -margin, 0);
+    if (!d->results.PaintLabel(painter, index, text, textRect, font, background))
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
     if (state.testFlag(cdsFocused)) {
         // The style's frame, shown as the platform shows it: once the keyboard
         // is in use (a key moved the current node, or the focus came by Tab).

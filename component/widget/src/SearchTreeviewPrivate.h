@@ -5,6 +5,7 @@
 #include "BaseExpansionSync.h"
 #include "CustomDrawDelegate.h"
 #include "OutlineItemModel.h"
+#include "SearchResults.h"
 #include "ShownRows.h"
 
 #include <QPointer>
@@ -133,6 +134,8 @@ public:
     NodeId hoverNode = NoNode;
     QString searchInput;
     qint64 lastSearchKeyAt = -1;
+
+    SearchResults results{*this};
 };
 
 } // namespace zelm
