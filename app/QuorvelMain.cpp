@@ -4,6 +4,7 @@
 #include "FileDialog.h"
 #include "KeyboardShortcuts.h"
 #include "RadioGroup.h"
+#include "SearchResultsDisplay.h"
 #include "StatusBar.h"
 #include "ui_QuorvelMain.h"
 
@@ -108,6 +109,7 @@ TFormSearchTreeview::TFormSearchTreeview(QWidget* parent) : QMainWindow(parent)
             Dispatched([this] { RadioGroupSelectClick(RadioGroupSelect); }));
     TV->SetSearchBox(SearchBox);
     InstallKeyboardShortcuts(*this);
+    InstallSearchResultsDisplay(*this);
 
     // Construction is complete. An error of the creation handler is reported
     // like any other, and the window opens all the same.

@@ -355,6 +355,41 @@ private slots:
         QCOMPARE(results.size(), 1);
     }
 
+    void theCurrentNodeStaysWhileTheFilterIsDeletedLetterByLetter_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("kept") << true;
+        QTest::newRow("off") << false;
+    }
+    void theCurrentNodeStaysWhileTheFilterIsDeletedLetterByLetter()
+    {
+        QFETCH(bool, keep);
+        SearchFixture f(outlineRed);
+        f.tree->SetKeepCurrentOnClear(keep);
+        QTest::keyClicks(f.edit, "cherr");
+        f.tree->setCurrentIndex(f.index("Black cherry"));
+        QStringList seen;
+        for (int letter = 0; letter < 5; ++letter) {
+            QTest::keyClick(f.edit, Qt::Key_Backspace);
+            seen << f.current();
+        }
+        const QString kept = keep ? "Black cherry" : "";
+        QCOMPARE(seen, QStringList(5, kept));
+        QCOMPARE(f.selected(), keep ? QStringList{kept} : QStringList());
+    }
+
+    void theCurrentNodeStaysWhileTheFilteredTreeHoldsIt()
+    {
+        SearchFixture f(outlineRed);
+        f.tree->SetKeepCurrentOnClear(true);
+        QTest::keyClicks(f.edit, "ch");
+        f.tree->setCurrentIndex(f.index("Black cherry"));
+        QTest::keyClicks(f.edit, "err");
+        QCOMPARE(f.current(), QStringLiteral("Black cherry"));
+        QTest::keyClicks(f.edit, "x");
+        QCOMPARE(f.current(), QString());
+    }
+
     void theKeptNodeIsScrolledIntoView()
     {
         QStringList lines;

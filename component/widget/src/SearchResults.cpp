@@ -69,7 +69,9 @@ void SearchResults::BeforeRebuild(const QString& filter)
     filter_ = filter;
     matcher_ = FilterMatcher(filter_, caseMode_);
     keptLine_ = SIZE_MAX;
-    if (!keepCurrentOnClear_ || !filter.isEmpty() || !d_.FSearchMode)
+    // Every rebuild from a filtered tree notes it: a filter deleted letter by
+    // letter passes through filtered trees before it is empty.
+    if (!keepCurrentOnClear_ || !d_.FSearchMode)
         return;
     const QModelIndex current = d_.q->currentIndex();
     if (d_.ours(current))
@@ -80,12 +82,14 @@ void SearchResults::AfterRebuild()
 {
     count();
     const std::size_t line = std::exchange(keptLine_, SIZE_MAX);
-    if (line != SIZE_MAX && !d_.FSearchMode) {
+    if (line != SIZE_MAX) {
         if (const NodeId node = nodeOfLine(line); node != NoNode) {
             // Select() opens the ancestors only, deepest first, so the rows
-            // below them come in once.
+            // below them come in once. In the whole outline the node comes
+            // into the middle, with what is around it.
             TTreeNode(d_.q, node).Select();
-            d_.q->scrollTo(d_.indexOf(node), QAbstractItemView::PositionAtCenter);
+            d_.q->scrollTo(d_.indexOf(node), d_.FSearchMode ? QAbstractItemView::EnsureVisible
+                                                            : QAbstractItemView::PositionAtCenter);
         }
     }
     Q_EMIT d_.q->searchResultChanged(matchCount_, shownCount_);

@@ -48,11 +48,11 @@ public:
     int MatchCount() const noexcept { return matchCount_; }
     int ShownCount() const noexcept { return shownCount_; }
 
-    /// Before a rebuild under filter: when it clears the filter, notes the
-    /// master line of the current node of the filtered tree.
+    /// Before a rebuild under filter: with KeepCurrentOnClear, notes the
+    /// master line of the current node of a filtered tree.
     void BeforeRebuild(const QString& filter);
     /// After the rebuild, also a failed one: counts what it left, makes the
-    /// noted node current, and reports the counts.
+    /// noted node current where the new tree has it, and reports the counts.
     void AfterRebuild();
 
     /// Whether a node of the shown tree is a match.

@@ -239,7 +239,9 @@ public:
     void SetEmptyText(const QString& text);
     /// When the filter becomes empty, the node that was current in the
     /// filtered tree becomes current and selected in the whole outline, with
-    /// only its ancestors expanded, and is scrolled into view.
+    /// only its ancestors expanded, and is scrolled into view. While the
+    /// filter changes, it stays current in each filtered tree that holds it
+    /// (so deleting the filter letter by letter keeps it too).
     bool KeepCurrentOnClear() const noexcept;
     void SetKeepCurrentOnClear(bool keep);
     /// How the filter is compared; what is highlighted follows it.
