@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegion>
 #include <QTextLayout>
 
 #include <cmath>
@@ -39,17 +40,28 @@ void PaintLabelWithRuns(QPainter* painter, const QRect& rect, const QFont& font,
     const qreal x = painter->layoutDirection() == Qt::RightToLeft ? rect.x() + rect.width() - width : rect.x();
     const qreal y = rect.y() + (rect.height() - height) / 2;
 
-    QList<QTextLayout::FormatRange> formats;
-    formats.reserve(runs.size());
+    const QPointF origin(x, y);
+    // The whole label first, then the runs over it: their background, and
+    // the same glyphs again in their colour, clipped to them. Clips to
+    // rectangles are what the raster engine does fastest; QTextLayout's own
+    // selections clip to a path for each, which cost a highlighted row
+    // several times its plain painting.
+    layout.draw(painter, origin);
+    const qreal top = y + line.y();
+    const qreal bottom = top + line.ascent() + line.descent();
+    QRegion areas;
     for (const TextRun& run : runs) {
-        QTextLayout::FormatRange range;
-        range.start = static_cast<int>(run.Start);
-        range.length = static_cast<int>(run.End - run.Start);
-        range.format.setBackground(runBackground);
-        range.format.setForeground(runText);
-        formats.append(range);
+        const qreal from = line.cursorToX(static_cast<int>(run.Start));
+        const qreal to = line.cursorToX(static_cast<int>(run.End));
+        areas += QRectF(QPointF(x + std::min(from, to), top), QPointF(x + std::max(from, to), bottom)).toAlignedRect();
     }
-    layout.draw(painter, QPointF(x, y), formats);
+    painter->save();
+    for (const QRect& area : areas)
+        painter->fillRect(area, runBackground);
+    painter->setClipRegion(areas, Qt::IntersectClip);
+    painter->setPen(runText);
+    layout.draw(painter, origin);
+    painter->restore();
 }
 
 } // namespace zelm
