@@ -6,6 +6,9 @@
 //    the painted grab of the viewport, with HighlightMatches off and on. The
 //    rebuild, the counts and searchResultChanged run inside setText; the
 //    highlighting inside the paint, for the rows on screen only.
+//  - Paint/highlight_{off,on}/e: the grab alone, the tree filtered by "e".
+//  - Count/<filter>: the count of the matched leaves alone, which every
+//    rebuild makes (MatchCount).
 //  - Clear/keep_{off,on}: setText("") from "e" with a leaf deep in the middle
 //    of the filtered tree current, through the grab; with KeepCurrentOnClear
 //    that leaf is made current in the whole outline, its ancestors opened and
@@ -16,6 +19,7 @@
 
 #include "OutlineGenerator.h"
 
+#include "LeafCount.h"
 #include "SearchTreeviewPrivate.h"
 #include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
@@ -131,6 +135,20 @@ void BM_Paint(benchmark::State& state, bool highlight, const QString& filter)
     settle();
 }
 
+void BM_Count(benchmark::State& state, const QString& filter)
+{
+    Window& w = window();
+    w.step(filter);
+    const OutlineTree& nodes = TZelmSearchTreeviewPrivate::get(w.tree)->nodes();
+    std::size_t leaves = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        leaves = LeavesInPreOrder(nodes);
+        state.SetIterationTime(secondsBetween(start, Clock::now()));
+    }
+    state.counters["matches"] = static_cast<double>(leaves);
+}
+
 /// A leaf about halfway down the filtered tree, at level 3 or deeper.
 QModelIndex deepLeafInTheMiddle(const TZelmSearchTreeview& tree)
 {
@@ -187,6 +205,10 @@ void registerAll()
                                      + text.toStdString();
             timed(benchmark::RegisterBenchmark(name.c_str(), BM_Keystroke, highlight, text));
         }
+    }
+    for (const std::u16string_view filter : {std::u16string_view(FilterAlmostAll), FilterAboutOnePercent}) {
+        const QString text = QString::fromStdU16String(std::u16string(filter));
+        timed(benchmark::RegisterBenchmark(("Count/" + text.toStdString()).c_str(), BM_Count, text));
     }
     for (const bool highlight : {false, true})
         timed(benchmark::RegisterBenchmark(highlight ? "Paint/highlight_on/e" : "Paint/highlight_off/e", BM_Paint,

@@ -1,5 +1,6 @@
 #include "SearchResults.h"
 
+#include "LeafCount.h"
 #include "MatchHighlighter.h"
 #include "SearchTreeviewPrivate.h"
 
@@ -17,24 +18,6 @@ namespace {
 int clampedCount(std::size_t count)
 {
     return static_cast<int>(std::min<std::size_t>(count, INT_MAX));
-}
-
-/// The leaves of a tree whose ids are in pre-order: a node is a leaf when
-/// the node after it is not deeper. One pass over the levels, no per-node
-/// child lookups.
-std::size_t leavesInPreOrder(const OutlineTree& tree)
-{
-    const std::size_t count = tree.NodeCount();
-    if (count == 0)
-        return 0;
-    std::size_t leaves = 1; // the last node
-    std::size_t before = tree.Level(0);
-    for (std::size_t node = 1; node < count; ++node) {
-        const std::size_t level = tree.Level(static_cast<NodeId>(node));
-        leaves += level <= before ? 1 : 0;
-        before = level;
-    }
-    return leaves;
 }
 
 } // namespace
@@ -104,7 +87,7 @@ void SearchResults::count()
         return;
     }
     if (d_.FSourceLines->WellFormed() && tree.IdsInPreOrder()) {
-        matchCount_ = clampedCount(leavesInPreOrder(tree));
+        matchCount_ = clampedCount(LeavesInPreOrder(tree));
         return;
     }
     std::size_t matches = 0;
