@@ -144,6 +144,9 @@ private slots:
         QTest::newRow("ShowLines") << "ShowLines" << QVariant(false);
         QTest::newRow("RightClickSelect") << "RightClickSelect" << QVariant(true);
         QTest::newRow("SearchBoxName") << "SearchBoxName" << QVariant(QStringLiteral("searchBox"));
+        QTest::newRow("HighlightMatches") << "HighlightMatches" << QVariant(true);
+        QTest::newRow("EmptyText") << "EmptyText" << QVariant(QStringLiteral("No matches"));
+        QTest::newRow("KeepCurrentOnClear") << "KeepCurrentOnClear" << QVariant(true);
     }
     void formProperties()
     {
