@@ -18,6 +18,7 @@
 // slowest single keystroke).
 
 #include "OutlineGenerator.h"
+#include "WidgetBenchmarkMain.h"
 
 #include "LeafCount.h"
 #include "SearchTreeviewPrivate.h"
@@ -217,30 +218,9 @@ void registerAll()
         timed(benchmark::RegisterBenchmark(keep ? "Clear/keep_on" : "Clear/keep_off", BM_Clear, keep));
 }
 
-QtMessageHandler defaultMessageHandler = nullptr;
-
-/// Drops the offscreen platform's note on every shown window, passes the rest.
-void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.contains(QLatin1String("propagateSizeHints")))
-        return;
-    defaultMessageHandler(type, context, message);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    defaultMessageHandler = qInstallMessageHandler(messageHandler);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    made.reset();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, registerAll, [] { made.reset(); }); // the window before the application
 }
