@@ -84,5 +84,5 @@ void TRadioGroup::ButtonClicked(int index)
     if (index == itemIndex_)
         return;
     itemIndex_ = index;
-    emit Click();
+    Q_EMIT Click();
 }

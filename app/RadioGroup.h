@@ -38,7 +38,7 @@ public:
     /// The button of an item, or null.
     QRadioButton* Button(int index) const;
 
-signals:
+Q_SIGNALS:
     /// The user selected another item; ItemIndex() already names it.
     void Click();
 

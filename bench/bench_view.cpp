@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPersistentModelIndex>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -203,7 +204,53 @@ void atEverySize(benchmark::internal::Benchmark* benchmark)
     benchmark->ArgName("rows")->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
+/// A repaint of a screen of rows whose labels are `units` code units long
+/// (1000 lines, the whole outline expanded), scrolled `scrolled` pixels right.
+void BM_PaintLabels(benchmark::State& state)
+{
+    const auto units = static_cast<std::size_t>(state.range(0));
+    const int scrolled = static_cast<int>(state.range(1));
+    std::string bytes = "\xFF\xFE";
+    std::u16string label;
+    while (label.size() < units)
+        label += u"Lorem ipsum dolor sit amet, ";
+    label.resize(units);
+    for (int line = 0; line < 1000; ++line)
+        appendLine(bytes, line % 10 == 0 ? 0 : 1, label);
+    const auto path = folder().WriteFile("labels-" + std::to_string(units) + ".txt", bytes);
+    QWidget top;
+    auto* tree = new TZelmSearchTreeview(&top);
+    auto* layout = new QVBoxLayout(&top);
+    layout->addWidget(tree);
+    top.resize(800, 600);
+    top.show();
+    tree->LoadFromFile(QString::fromStdString(path.string()));
+    tree->expandAll();
+    settle();
+    tree->viewport()->grab(); // the widest label seen: the scroll range
+    settle();
+    tree->horizontalScrollBar()->setValue(scrolled);
+    settle();
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        tree->viewport()->repaint();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["label_units"] = static_cast<double>(units);
+}
+
 BENCHMARK(BM_WholeExpandedSet)->Apply(atEverySize)->Iterations(5);
+BENCHMARK(BM_PaintLabels)
+    ->ArgNames({"units", "scrolled"})
+    ->Args({20, 0})
+    ->Args({200, 0})
+    ->Args({4096, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 20000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ViewShareOfKeystroke)->Apply(atEverySize)->Iterations(20);
 
 int main(int argc, char** argv)

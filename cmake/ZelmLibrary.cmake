@@ -16,9 +16,19 @@ function(zelm_add_library target)
 
     set(generated ${CMAKE_CURRENT_BINARY_DIR}/include)
     set(export_header ${generated}/${ARG_HEADER_DIR}/${ARG_EXPORT_NAME}Export.h)
+    # <BASE>_PRIVATE_EXPORT marks what only this project's tests and
+    # benchmark reach: exported in a build with ZELM_TEST_EXPORTS on, hidden
+    # in one that packages or installs the library for others.
+    set(private_export_content
+"#ifdef ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORTS
+#  define ${ARG_EXPORT_MACRO_BASE}_PRIVATE_EXPORT ${ARG_EXPORT_MACRO_BASE}_EXPORT
+#else
+#  define ${ARG_EXPORT_MACRO_BASE}_PRIVATE_EXPORT
+#endif")
     generate_export_header(${target}
         BASE_NAME ${ARG_EXPORT_MACRO_BASE}
-        EXPORT_FILE_NAME ${export_header})
+        EXPORT_FILE_NAME ${export_header}
+        CUSTOM_CONTENT_FROM_VARIABLE private_export_content)
     if(NOT BUILD_SHARED_LIBS)
         target_compile_definitions(${target} PUBLIC ${ARG_EXPORT_MACRO_BASE}_STATIC_DEFINE)
     endif()
@@ -50,6 +60,10 @@ function(zelm_add_library target)
     add_library(${target}_private INTERFACE)
     target_include_directories(${target}_private INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(${target}_private INTERFACE ${target})
+    if(ZELM_TEST_EXPORTS)
+        target_compile_definitions(${target} PRIVATE ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORTS)
+        target_compile_definitions(${target}_private INTERFACE ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORTS)
+    endif()
 
     if(ZELM_INSTALL)
         install(TARGETS ${target} EXPORT ZelmSearchTreeviewTargets

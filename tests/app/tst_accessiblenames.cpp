@@ -8,7 +8,7 @@ using namespace apptest;
 class TestAccessibleNames : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void theSearchBoxIsNamed()
     {
         TFormSearchTreeview window;

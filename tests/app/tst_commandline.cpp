@@ -28,7 +28,7 @@ class TestCommandLine : public QObject {
 
     QTemporaryDir dir_;
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());

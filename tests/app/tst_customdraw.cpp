@@ -88,7 +88,7 @@ class TestCustomDraw : public QObject {
         }
     }
 
-private slots:
+private Q_SLOTS:
     void selectedLeaf_data()
     {
         QTest::addColumn<bool>("focused");

@@ -83,7 +83,7 @@ class TestDialogPopup : public QObject {
 
     QTemporaryDir dir_;
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());

@@ -49,7 +49,7 @@ public:
 class TestErrorBox : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void escapingExceptionIsShown_data()
     {
         QTest::addColumn<QString>("kind");

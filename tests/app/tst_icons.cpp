@@ -11,7 +11,7 @@ class TestIcons : public QObject {
 
     QTemporaryDir drawn_;
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(drawn_.isValid());

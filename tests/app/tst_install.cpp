@@ -27,7 +27,7 @@ class TestInstall : public QObject {
     QTemporaryDir destdir_;
     QString usr_; ///< <DESTDIR>/usr
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(destdir_.isValid());

@@ -34,7 +34,7 @@ class TestKeyboard : public QObject {
         QCOMPARE(QApplication::focusWidget(), window.TV);
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QVERIFY(dir_.isValid()); }
 
     void openLoadsThroughTheDialog()

@@ -39,7 +39,7 @@ const QStringList placedControls{"LabelSearchBox", "TV", "SearchBox", "btnLoad",
 class TestLayout : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void windowProperties()
     {
         TFormSearchTreeview window;

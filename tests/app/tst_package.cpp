@@ -32,7 +32,7 @@ class TestPackage : public QObject {
         return exitCode == 0 ? output : QByteArray("<dpkg-deb failed> ") + output;
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());

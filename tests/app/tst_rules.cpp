@@ -5,7 +5,7 @@
 class TestRules : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void titleOf_data()
     {
         QTest::addColumn<QString>("fileName");

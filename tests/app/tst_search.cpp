@@ -35,7 +35,7 @@ class TestSearch : public QObject {
         window.SearchBox->setFocus(Qt::OtherFocusReason);
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QVERIFY(dir_.isValid()); }
 
     void theTreeAndTheBoxAreSetUpForSearching()

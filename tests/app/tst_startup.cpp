@@ -12,7 +12,7 @@ using namespace apptest;
 class TestStartup : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void errorBoxComesBeforeTheWindow()
     {
         const QString sample = sampleFile(QStringLiteral("TVToolPalette.txt"));

@@ -43,7 +43,7 @@ class TestWindow : public QObject {
 
     QString outline(const QString& name, const QStringList& lines) { return WriteLines(dir_.filePath(name), lines, Mark::ByteOrder); }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());

@@ -159,7 +159,7 @@ std::u16string ToText(const std::vector<RefLine>& lines, unsigned seed)
 class TestBuildTree : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void build_data();
     void build();
 

@@ -23,7 +23,7 @@ static_assert(ContainsFolded(u"Shredder", u"red"));
 class TestLineText : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void splitLevel_data();
     void splitLevel();
 

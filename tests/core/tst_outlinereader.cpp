@@ -29,7 +29,7 @@ QString Unit(char16_t c) { return QString(QChar(c)); }
 class TestOutlineReader : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
 
     void decode_data();

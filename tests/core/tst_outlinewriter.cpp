@@ -52,7 +52,7 @@ bool IsFifo(const QString& path)
 class TestOutlineWriter : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void encode_data();
     void encode();
     void encodeTreeMadeByHand();

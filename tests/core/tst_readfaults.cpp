@@ -58,7 +58,7 @@ bool SetOldTime(const QString& path)
 class TestReadFaults : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
 
     void notRegular_data();

@@ -82,7 +82,7 @@ QString Rebuilt(zelm::OutlineTree& tree, const zelm::OutlineLines& lines, const 
 class TestRebuildPaths : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void cleanup() { zelm::parallel::ForceChunkItems(0); }
 
     void splitIsTheSameInChunks_data();

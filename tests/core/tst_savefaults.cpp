@@ -76,7 +76,7 @@ int ProtectedSymlinks()
 class TestSaveFaults : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void whileSaving_data();
     void whileSaving();
     void hardLinksShareTheNewContent_data();

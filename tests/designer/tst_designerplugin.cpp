@@ -90,7 +90,7 @@ private:
     QPluginLoader loader_{QStringLiteral(ZELM_DESIGNER_PLUGIN)};
     QDesignerCustomWidgetInterface* plugin_ = nullptr;
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QObject* instance = loader_.instance();

@@ -34,7 +34,7 @@ struct CoreTree {
 class NotationTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void outlineRoundTrip_data()
     {
         QTest::addColumn<QString>("notation");

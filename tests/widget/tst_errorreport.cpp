@@ -76,7 +76,7 @@ struct BrokenOutline {
 class ErrorReportTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init() { TZelmSearchTreeview::SetEventDispatcher({}); }
 
     void aLevelErrorWhileTypingIsShownInABox()

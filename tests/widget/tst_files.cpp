@@ -8,7 +8,7 @@ using namespace fixture;
 class FilesTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void saveWritesEveryNodeOfTheShownTree()
     {
         LoadedTree f("0:A;1:b;2:c;0:D");

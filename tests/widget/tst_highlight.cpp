@@ -4,6 +4,7 @@
 #include "WidgetFixture.h"
 
 #include <QScrollBar>
+#include <QStyle>
 
 using namespace fixture;
 
@@ -42,16 +43,15 @@ struct HighlightFixture : TreeWindow {
         return spans;
     }
 
-    /// Where a run of a label's characters is painted, from the font's own
-    /// advances: the label's text starts one margin inside its rectangle.
+    /// Where a run of a short label's characters is painted, from the font's
+    /// own advances: the label's text starts one margin inside its rectangle.
     Span expectedSpan(const QString& text, int start, int length, const QFont& font) const
     {
         const QRect label = tree->LabelRect(index(text));
         const QFontMetrics metrics(font);
-        const QString painted = text.left(TZelmSearchTreeview::MaxPaintedLabelUnits);
-        const int margin = (label.width() - metrics.horizontalAdvance(painted)) / 2;
-        const int left = label.left() + margin + metrics.horizontalAdvance(painted.left(start));
-        return {left, left + metrics.horizontalAdvance(painted.mid(start, length)) - 1};
+        const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+        const int left = label.left() + margin + metrics.horizontalAdvance(text.left(start));
+        return {left, left + metrics.horizontalAdvance(text.mid(start, length)) - 1};
     }
 };
 
@@ -74,7 +74,7 @@ QString spansText(const QList<Span>& spans)
 class HighlightTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void occurrencesArePaintedWhereTheirCharactersAre_data()
     {
         QTest::addColumn<QString>("outline");
@@ -227,9 +227,16 @@ private slots:
             QVERIFY2(seen.isEmpty(), qPrintable(spansText(seen)));
             return;
         }
+        // The run is as wide as its painted characters and ends where the
+        // painted label does: a long label's glyphs are shaped in the slice
+        // in sight, which may end a few pixels from the label's measure (the
+        // sum of its characters' whole-pixel advances).
         QCOMPARE(seen.size(), 1);
-        const Span wanted = f.expectedSpan(label, start, shownLength, f.tree->font());
-        QVERIFY2(near(seen[0], wanted), qPrintable(spansText(seen) + " against " + spansText({wanted})));
+        const QRect shown = f.tree->LabelRect(f.index(label));
+        const int margin = f.tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f.tree) + 1;
+        const int width = QFontMetrics(f.tree->font()).horizontalAdvance(QString("abcd").left(shownLength));
+        QVERIFY2(std::abs(seen[0].second - seen[0].first + 1 - width) <= 2, qPrintable(spansText(seen)));
+        QVERIFY2(std::abs(seen[0].second - (shown.right() - margin)) <= 4, qPrintable(spansText(seen)));
     }
 
     void theCaseModeDecidesWhatIsHighlighted_data()

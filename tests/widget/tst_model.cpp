@@ -9,7 +9,7 @@ using namespace fixture;
 class ModelTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void modelStaysConsistentThroughLoadsAndRebuilds()
     {
         QTemporaryDir dir;
@@ -112,6 +112,30 @@ private slots:
         c.Select();
         QVERIFY(c.Selected());
         QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D"}));
+    }
+
+    void hiddenRowsLeaveTheViewTillTheNextRebuild()
+    {
+        QTemporaryDir dir;
+        TZelmSearchTreeview tree;
+        QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        tree.LoadFromFile(WriteOutline(dir, "a.txt", "0:A;1:B;2:C;1:D;0:E"));
+        tree.FullExpand();
+        const QModelIndex a = find(tree, "A");
+        tree.setRowHidden(0, a, true); // B, and C with it
+        QVERIFY(tree.isRowHidden(0, a));
+        QVERIFY(static_cast<QTreeView&>(tree).isRowHidden(0, a)); // QTreeView's record agrees
+        QCOMPARE(rows(tree), QStringList({"A", "D", "E"}));
+        tree.collapse(a);
+        tree.expand(a);
+        QCOMPARE(rows(tree), QStringList({"A", "D", "E"}));
+        tree.setRowHidden(0, a, false);
+        QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D", "E"}));
+        tree.setRowHidden(1, QModelIndex(), true);
+        QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D"}));
+        tree.BuildTree(QString()); // a rebuild shows every row again
+        QCOMPARE(rows(tree), QStringList({"A", "E"}));
+        QVERIFY(!tree.isRowHidden(1, QModelIndex()));
     }
 
     void nodeHandlesNavigateTheShownTree()

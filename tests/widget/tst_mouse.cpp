@@ -53,7 +53,7 @@ Q_DECLARE_METATYPE(Spot)
 class MouseTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void pressAt_data()
     {
         QTest::addColumn<Spot>("spot");

@@ -40,7 +40,7 @@ constexpr QRgb red = 0xFF0000;
 class PaintingTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void theHandlersCanvasIsWhatGetsPainted()
     {
         PaintFixture f;

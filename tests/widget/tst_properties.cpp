@@ -3,6 +3,8 @@
 
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QMetaProperty>
+#include <QSignalSpy>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -28,7 +30,38 @@ struct PropertyFixture : TreeWindow {
 class PropertiesTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
+    void theClassHoldsOnlyItsPrivatePart()
+    {
+        // Its state lives in the private class, so the library can change
+        // it without changing the installed class's layout.
+        static_assert(sizeof(TZelmSearchTreeview) == sizeof(QTreeView) + sizeof(void*));
+        QVERIFY(true);
+    }
+
+    void searchModeChangedTellsEveryChange()
+    {
+        LoadedTree t(QStringLiteral("0:Root;1:Kid"));
+        QSignalSpy spy(&t.tree, &TZelmSearchTreeview::searchModeChanged);
+        t.tree.BuildTree(QStringLiteral("kid"));
+        t.tree.BuildTree(QStringLiteral("k")); // still searching: no change
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toBool(), true);
+        // A load leaves search mode, also one that fails on a level error...
+        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError,
+                                 t.tree.LoadFromFile(WriteOutline(t.dir, QStringLiteral("bad.txt"),
+                                                                  QStringLiteral("0:Root;1:Kid;3:Deep"))));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(1).at(0).toBool(), false);
+        // ... and a failed rebuild has set it all the same.
+        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError, t.tree.BuildTree(QStringLiteral("deep")));
+        QCOMPARE(spy.count(), 3);
+        QCOMPARE(spy.at(2).at(0).toBool(), true);
+        QCOMPARE(t.tree.property("SearchMode").toBool(), true);
+        const QMetaObject* meta = t.tree.metaObject();
+        QVERIFY(meta->property(meta->indexOfProperty("SearchMode")).hasNotifySignal());
+    }
+
     void indentMovesEachLevelsLabel()
     {
         PropertyFixture f;

@@ -29,7 +29,7 @@ struct RecordingTree : LoadedTree {
 class SearchBoxTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void typingTwoLettersThenErasingThem()
     {
         RecordingTree recording;

@@ -48,7 +48,7 @@ struct NamedWindow {
 class SearchBoxNameTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void boundWhenShown_data()
     {
         QTest::addColumn<QString>("name");

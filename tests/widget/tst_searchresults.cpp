@@ -105,7 +105,7 @@ const QString outlineRed = outlineA + ";0:Redwood";
 class SearchResultsTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // -- Counts ------------------------------------------------------------
 
     void countsAgainstAnIndependentCount_data()

@@ -128,7 +128,7 @@ QStringList describeAll(QWidget* widget)
 class AccessibleTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         // As a screen reader would have it: the platform's accessibility

@@ -55,7 +55,7 @@ int countUnlike(const QImage& image, QRgb base)
 class LinesTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void theIndentationIsWhatAQTreeViewPaints_data()
     {
         QTest::addColumn<QString>("item");

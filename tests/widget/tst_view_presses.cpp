@@ -50,7 +50,7 @@ Q_DECLARE_METATYPE(Spot)
 class PressesTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void paintedPixelsLieInTheHitRectangles_data()
     {
         QTest::addColumn<QString>("item");

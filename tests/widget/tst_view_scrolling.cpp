@@ -55,7 +55,7 @@ QLabel* toolTipLabel()
 class ScrollingTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void aLongLabelAtDepthEightCanBeScrolledTo()
     {
         const QString label = "The label at depth eight, long enough to run well past the right edge of the view";

@@ -63,7 +63,7 @@ Q_DECLARE_METATYPE(Call)
 class TreeApiTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void expandThroughTheBaseIsTheNodesState()
     {
         ApiFixture f;

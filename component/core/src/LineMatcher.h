@@ -16,7 +16,7 @@ namespace zelm {
 /// a one-letter filter alone; the text of the other lines is searched for
 /// the filter's first unit, eight units a step, and each hit is checked on
 /// the filter's last unit before the whole filter is compared.
-class ZELM_OUTLINECORE_EXPORT LineMatcher {
+class ZELM_OUTLINECORE_PRIVATE_EXPORT LineMatcher {
 public:
     explicit LineMatcher(std::u16string_view foldedFilter) noexcept;
 
@@ -66,7 +66,7 @@ private:
 /// The lines whose item text (the line without its indentation) contains a
 /// folded, non-empty needle once A-Z are folded, in ascending order; searched
 /// in parallel chunks.
-ZELM_OUTLINECORE_EXPORT std::vector<std::uint32_t> FindMatchingLines(const OutlineLines& lines,
+ZELM_OUTLINECORE_PRIVATE_EXPORT std::vector<std::uint32_t> FindMatchingLines(const OutlineLines& lines,
                                                                      std::u16string_view foldedNeedle);
 
 } // namespace zelm

@@ -12,7 +12,7 @@ namespace zelm {
 /// An open POSIX file descriptor that closes itself: the thin layer between
 /// the outline reader and writer and the operating system. Every call reports
 /// failure through its result and errno, so callers can name the OS's reason.
-class ZELM_OUTLINECORE_EXPORT NativeFile {
+class ZELM_OUTLINECORE_PRIVATE_EXPORT NativeFile {
 public:
     NativeFile() = default;
     /// Takes ownership of an open descriptor (or -1).

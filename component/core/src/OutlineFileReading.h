@@ -12,7 +12,7 @@ namespace zelm {
 /// ReadOutlineFile with a look inside: afterPiece(bytesSoFar) runs after each
 /// piece read from the file, before the next. Tests use it to change a file
 /// while it is read, and to see where reading stopped.
-ZELM_OUTLINECORE_EXPORT void ReadOutlineFileWatched(const std::filesystem::path& fileName, OutlineLines& lines,
+ZELM_OUTLINECORE_PRIVATE_EXPORT void ReadOutlineFileWatched(const std::filesystem::path& fileName, OutlineLines& lines,
                                                     const std::function<void(std::size_t)>& afterPiece);
 
 /// The most the reader asks the system for in one read. Each piece is

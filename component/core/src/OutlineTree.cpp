@@ -328,6 +328,24 @@ NodeId OutlineTree::Child(NodeId node, std::size_t row) const
     return childList_[childBegin_[node] + row];
 }
 
+NodeId OutlineTree::ChildAt(NodeId node, std::size_t row) const
+{
+    if (kept_) {
+        if (node == NoNode ? lines_.Count == 0 : !HasChildren(node))
+            return NoNode;
+        if (row == 0) // in pre-order the first child follows its parent
+            return node == NoNode ? NodeId{0} : node + 1;
+        if (node == NoNode && lines_.Listed && !keptTopLevelValid_) {
+            constexpr std::size_t walksThatPay = 4096;
+            if (++walks_ < walksThatPay)
+                return keptChild(NoNode, row, nullptr);
+        } else if (node != NoNode && !childIndexValid_ && !childIndexPays()) {
+            return keptChild(node, row, nullptr);
+        }
+    }
+    return row < ChildCount(node) ? Child(node, row) : NoNode;
+}
+
 std::size_t OutlineTree::Row(NodeId node) const
 {
     if (!kept_)

@@ -21,7 +21,7 @@ enum class PrunePath {
 
 /// BuildTree with the prune chosen (for the tests that hold the two against
 /// each other).
-ZELM_OUTLINECORE_EXPORT void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter,
+ZELM_OUTLINECORE_PRIVATE_EXPORT void BuildTree(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16string filter,
                                        bool& searchMode, PrunePath path);
 
 /// The rebuild's passes without its update bracket: prunes, hands the kept

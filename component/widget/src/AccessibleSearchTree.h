@@ -16,10 +16,10 @@ class TZelmSearchTreeview;
 /// its name, states, table cell and select action), built from the shown
 /// rows: Qt's reads QTreeView's per-row layout, which this view does not
 /// keep, and would see no rows at all.
-ZELM_SEARCHTREEVIEW_EXPORT void InstallAccessibleSearchTree();
+ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT void InstallAccessibleSearchTree();
 
 /// The accessible child number of the item on a row (the column header is
 /// child 0), or -1 for an invalid index.
-ZELM_SEARCHTREEVIEW_EXPORT int AccessibleChildOf(const TZelmSearchTreeview* view, const QModelIndex& index);
+ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT int AccessibleChildOf(const TZelmSearchTreeview* view, const QModelIndex& index);
 
 } // namespace zelm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Zelm/SearchTreeview/SearchTreeviewExport.h>
+
 #include <Zelm/OutlineCore/TreeBuilder.h>
 
 #include <QPersistentModelIndex>
@@ -25,7 +27,7 @@ class OutlineItemModel;
 /// Its one state is the set of nodes the record holds. While the sync itself
 /// writes the record, QTreeView's expanded()/collapsed() signals are the
 /// sync's own doing: Quiet() tells the view to ignore them.
-class BaseExpansionSync {
+class ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT BaseExpansionSync {
 public:
     static constexpr std::size_t SmallTree = 2048;
 

@@ -1,5 +1,6 @@
 #include "CustomDrawDelegate.h"
 
+#include "LabelRun.h"
 #include "SearchTreeviewPrivate.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ QRect CustomDrawDelegate::LabelRect(const QStyleOptionViewItem& option, const QS
 {
     const QStyle* style = widget ? widget->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const int width = QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
+    const int width = LabelRun(font).Width(text) + 2 * margin;
     return {option.rect.left(), option.rect.top(), width, option.rect.height()};
 }
 
@@ -92,8 +93,10 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // Laid out left to right, then put where the row's direction wants it.
     QStyleOptionViewItem logical = option;
     logical.rect = d->onScreen(option.rect);
+    const LabelRun run(font);
+    const int textWidth = run.Width(text);
     const QRect label = d->onScreen(LabelRect(logical, text, font, tree_));
-    const int margin = (label.width() - QFontMetrics(font).horizontalAdvance(text)) / 2;
+    const int margin = (label.width() - textWidth) / 2;
     const QColor background = canvas.Brush.Color.Resolve(palette, group);
 
     painter->save();
@@ -107,9 +110,14 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     painter->setFont(font);
     painter->setPen(canvas.Font.Color.Resolve(palette, group));
-    const QRect textRect = label.adjusted(margin, 0, -margin, 0);
-    if (!d->results.PaintLabel(painter, index, text, textRect, font, background))
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
+    // Only what lies in sight is shaped: of a long label, the slice the
+    // viewport shows, where the label's measure puts it.
+    const int textLeft = label.left() + margin;
+    const LabelRun::Slice shown = run.Visible(text, -textLeft, tree_->viewport()->width() - textLeft);
+    const QRect textRect(textLeft + shown.X, label.top(), label.right() + 1 - margin - textLeft - shown.X, label.height());
+    const QString slice = QStringView(text).mid(shown.Begin, shown.End - shown.Begin).toString();
+    if (!d->results.PaintLabel(painter, index, text.size(), shown.Begin, slice, textRect, font, background))
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, slice);
     if (state.testFlag(cdsFocused)) {
         // The style's frame, shown as the platform shows it: once the keyboard
         // is in use (a key moved the current node, or the focus came by Tab).

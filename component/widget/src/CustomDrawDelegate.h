@@ -19,7 +19,7 @@ class TZelmSearchTreeview;
 /// the label with what the handler left, and the focus frame over it. The
 /// label is the text's own extent, which is also what a press must hit to
 /// count as on the label.
-class ZELM_SEARCHTREEVIEW_EXPORT CustomDrawDelegate : public QStyledItemDelegate {
+class ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT CustomDrawDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:

@@ -13,11 +13,11 @@ namespace zelm {
 /// display name, showing ErrorBoxText(message), with one OK button; returns
 /// when the user confirms it. Without a QApplication it is logged as a
 /// critical message.
-ZELM_SEARCHTREEVIEW_EXPORT void ReportErrorByDefault(const QString& message);
+ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT void ReportErrorByDefault(const QString& message);
 
 /// Runs handling; an exception escaping it is reported by
 /// ReportErrorByDefault and goes no further, so it never unwinds through the
 /// Qt frames that called handling.
-ZELM_SEARCHTREEVIEW_EXPORT void RunReportingErrors(const std::function<void()>& handling);
+ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT void RunReportingErrors(const std::function<void()>& handling);
 
 } // namespace zelm

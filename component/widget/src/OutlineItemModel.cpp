@@ -29,10 +29,8 @@ QModelIndex OutlineItemModel::index(int row, int column, const QModelIndex& pare
 {
     if (column != 0 || row < 0 || updateCount_ > 0 || (parent.isValid() && parent.column() != 0))
         return {};
-    const NodeId parentNode = NodeOf(parent);
-    if (static_cast<std::size_t>(row) >= tree_.ChildCount(parentNode))
-        return {};
-    return createIndex(row, 0, static_cast<quintptr>(tree_.Child(parentNode, static_cast<std::size_t>(row))));
+    const NodeId child = tree_.ChildAt(NodeOf(parent), static_cast<std::size_t>(row));
+    return child == NoNode ? QModelIndex() : createIndex(row, 0, static_cast<quintptr>(child));
 }
 
 QModelIndex OutlineItemModel::parent(const QModelIndex& child) const

@@ -17,7 +17,7 @@ namespace zelm {
 /// Which nodes are expanded is kept in the OutlineTree too, as the rebuild
 /// leaves it, but it belongs to the view that shows it: the model reports no
 /// change of it, and what a view lists as its rows is the view's own.
-class ZELM_SEARCHTREEVIEW_EXPORT OutlineItemModel : public QAbstractItemModel, public TreeBuilder {
+class ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT OutlineItemModel : public QAbstractItemModel, public TreeBuilder {
     Q_OBJECT
 
 public:

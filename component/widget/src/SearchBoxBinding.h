@@ -17,7 +17,7 @@ class TZelmSearchTreeview;
 /// An edit carries at most one binding; binding it again replaces the old one,
 /// so the edit follows only the tree that bound it last. The edit's other
 /// receivers of textChanged (its own clear button among them) stay connected.
-class ZELM_SEARCHTREEVIEW_EXPORT SearchBoxBinding : public QObject {
+class ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT SearchBoxBinding : public QObject {
     Q_OBJECT
 
 public:

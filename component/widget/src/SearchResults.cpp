@@ -208,16 +208,23 @@ void SearchResults::PaintEmptyText(QPainter* painter) const
     painter->restore();
 }
 
-bool SearchResults::PaintLabel(QPainter* painter, const QModelIndex& index, const QString& text, const QRect& rect,
-                               const QFont& font, const QColor& background) const
+bool SearchResults::PaintLabel(QPainter* painter, const QModelIndex& index, qsizetype paintedLength,
+                               qsizetype begin, const QString& slice, const QRect& rect, const QFont& font,
+                               const QColor& background) const
 {
     if (!highlightMatches_ || !d_.FSearchMode || matcher_.IsEmpty())
         return false;
     // The whole text is searched as far as an occurrence can reach into the
-    // painted part, so one cut by the painted length shows up to the cut.
+    // painted part, so one cut by the painted length shows up to the cut;
+    // then what lies in the slice is kept, counted from the slice's start.
     const std::u16string_view whole = d_.nodes().Text(OutlineItemModel::NodeOf(index));
-    const QList<TextRun> runs =
-        matcher_.Occurrences(QStringView(whole.data(), static_cast<qsizetype>(whole.size())), text.size());
+    const qsizetype end = begin + slice.size();
+    QList<TextRun> runs;
+    for (const TextRun& run :
+         matcher_.Occurrences(QStringView(whole.data(), static_cast<qsizetype>(whole.size())), paintedLength)) {
+        if (run.End > begin && run.Start < end)
+            runs.append({std::max(run.Start, begin) - begin, std::min(run.End, end) - begin});
+    }
     if (runs.isEmpty())
         return false;
     // The highlight colours whatever the focus: the occurrences are no
@@ -229,7 +236,7 @@ bool SearchResults::PaintLabel(QPainter* painter, const QModelIndex& index, cons
     QColor runText = q->palette().color(group, QPalette::HighlightedText);
     if (runBackground == background)
         std::swap(runBackground, runText);
-    PaintLabelWithRuns(painter, rect, font, text, runs, runBackground, runText);
+    PaintLabelWithRuns(painter, rect, font, slice, runs, runBackground, runText);
     return true;
 }
 

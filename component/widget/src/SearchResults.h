@@ -68,11 +68,12 @@ public:
 
     /// Paints the empty text in the viewport, when the filtered tree is empty.
     void PaintEmptyText(QPainter* painter) const;
-    /// Paints a label (text, in rect and font) with its occurrences of the
-    /// filter highlighted, when there are any and highlighting is on; false
-    /// when it painted nothing. background is the label's own.
-    bool PaintLabel(QPainter* painter, const QModelIndex& index, const QString& text, const QRect& rect,
-                    const QFont& font, const QColor& background) const;
+    /// Paints the slice of a label that is in sight (the units from begin on
+    /// of the painted paintedLength, in rect and font) with its occurrences
+    /// of the filter highlighted, when there are any and highlighting is on;
+    /// false when it painted nothing. background is the label's own.
+    bool PaintLabel(QPainter* painter, const QModelIndex& index, qsizetype paintedLength, qsizetype begin,
+                    const QString& slice, const QRect& rect, const QFont& font, const QColor& background) const;
 
 private:
     void count();

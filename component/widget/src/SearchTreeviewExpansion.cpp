@@ -78,10 +78,11 @@ void TZelmSearchTreeviewPrivate::onBaseCollapsed(const QModelIndex& index)
 bool TZelmSearchTreeviewPrivate::baseLaidOutItsOwnRows() const
 {
     // QTreeView's expandAll() and expandToDepth() are not virtual: they build
-    // QTreeView's own row list, which this view otherwise never has. Its
-    // visualRect() tells whether that list holds a row.
-    const QModelIndex first = model->index(0, 0);
-    return first.isValid() && q->QTreeView::visualRect(first).isValid();
+    // QTreeView's own row list, which this view otherwise never has. Whether
+    // that list holds a second row tells; QTreeView's indexBelow() looks in
+    // it and at nothing else (its visualRect() would ask the model too).
+    const QModelIndex first = indexOnRow(0);
+    return first.isValid() && q->QTreeView::indexBelow(first).isValid();
 }
 
 void TZelmSearchTreeviewPrivate::adoptBaseLayout()
@@ -90,7 +91,7 @@ void TZelmSearchTreeviewPrivate::adoptBaseLayout()
     // node its rows do not show it holds collapsed (both functions start
     // from an empty record).
     QSet<NodeId> expandedByBase;
-    for (QModelIndex index = model->index(0, 0); index.isValid(); index = q->QTreeView::indexBelow(index)) {
+    for (QModelIndex index = indexOnRow(0); index.isValid(); index = q->QTreeView::indexBelow(index)) {
         if (q->QTreeView::isExpanded(index))
             expandedByBase.insert(OutlineItemModel::NodeOf(index));
     }

@@ -18,7 +18,7 @@ namespace zelm {
 /// The state and the inner workings of a TZelmSearchTreeview: the master
 /// line list, the model, the shown rows and their geometry, the properties'
 /// values, the event handlers and the search box's binding.
-class TZelmSearchTreeviewPrivate {
+class ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT TZelmSearchTreeviewPrivate {
 public:
     explicit TZelmSearchTreeviewPrivate(TZelmSearchTreeview* view);
 
@@ -125,6 +125,9 @@ public:
     /// A key moved the current node, or the focus came by Tab: the focus
     /// frame shows, as the platform shows it once the keyboard is in use.
     bool keyboardInUse = false;
+    /// Rows hidden with setRowHidden(), with their subtrees; a reset shows
+    /// them again, as QTreeView's does.
+    QSet<NodeId> hiddenNodes;
 
     int rowHeight = 1;
     mutable const QStyle* linesProbedFor = nullptr;

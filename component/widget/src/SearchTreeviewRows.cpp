@@ -202,6 +202,7 @@ void TZelmSearchTreeview::doItemsLayout()
 void TZelmSearchTreeview::reset()
 {
     QTreeView::reset();
+    d->hiddenNodes.clear();
     d->rows.Invalidate();
     d->baseSync.Forget();
     if (!d->model->Updating())

@@ -8,6 +8,8 @@ namespace zelm {
 void ShownRows::appendShownBelow(NodeId node, std::vector<NodeId>& rows) const
 {
     tree_.VisitBelow(node, [&](NodeId shown, std::size_t) {
+        if (hidden(shown))
+            return false;
         rows.push_back(shown);
         return tree_.Expanded(shown);
     });
@@ -19,6 +21,11 @@ void ShownRows::layOut() const
         return;
     valid_ = true;
     rows_.clear();
+    if (hidden_ && !hidden_->isEmpty()) {
+        allShown_ = false;
+        appendShownBelow(NoNode, rows_);
+        return;
+    }
     allShown_ = tree_.AllExpanded() && tree_.IdsInPreOrder();
     if (allShown_)
         return; // every node shown, in id order: a search's tree, without walking it
@@ -71,6 +78,8 @@ std::size_t ShownRows::Expanded(NodeId node)
         return 0;
     listAll();
     std::vector<NodeId> shown;
+    // The node's own state is the one before the change: its children are
+    // visited whatever it says.
     appendShownBelow(node, shown);
     rows_.insert(rows_.begin() + row + 1, shown.begin(), shown.end());
     return shown.size();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <Zelm/SearchTreeview/SearchTreeviewExport.h>
+
 #include <Zelm/OutlineCore/OutlineTree.h>
+
+#include <QSet>
 
 #include <cstdint>
 #include <vector>
@@ -15,12 +19,20 @@ namespace zelm {
 /// shows every node, row i being node i; the whole outline as loaded shows
 /// its top-level nodes; and since rows are in pre-order and node ids too, a
 /// node's row is found by a binary search rather than kept per node.
-class ShownRows {
+class ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT ShownRows {
 public:
     static constexpr std::uint32_t NotShown = UINT32_MAX;
 
     /// Follows a tree (which outlives this list); lays out anew when asked.
     explicit ShownRows(const OutlineTree& tree) : tree_(tree) {}
+
+    /// Nodes hidden with their subtrees (QTreeView's setRowHidden()), or
+    /// null; the set outlives this list. Lays out anew when asked.
+    void SetHidden(const QSet<NodeId>* hidden) noexcept
+    {
+        hidden_ = hidden;
+        valid_ = false;
+    }
 
     /// Forgets the rows: the tree changed as a whole.
     void Invalidate() noexcept { valid_ = false; }
@@ -51,7 +63,10 @@ private:
     /// Makes the list explicit (every node, when all are shown).
     void listAll();
 
+    bool hidden(NodeId node) const { return hidden_ && hidden_->contains(node); }
+
     const OutlineTree& tree_;
+    const QSet<NodeId>* hidden_ = nullptr;
     // The shown nodes in pre-order, which is ascending id order; empty
     // while allShown_ (row i is node i).
     mutable std::vector<NodeId> rows_;

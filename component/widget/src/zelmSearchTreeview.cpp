@@ -45,6 +45,7 @@ TZelmSearchTreeviewPrivate::TZelmSearchTreeviewPrivate(TZelmSearchTreeview* view
       rows(model->Tree()),
       baseSync(*view, *model)
 {
+    rows.SetHidden(&hiddenNodes);
 }
 
 void TZelmSearchTreeviewPrivate::setSearchMode(bool searchMode)
@@ -403,6 +404,25 @@ void TZelmSearchTreeview::setModel(QAbstractItemModel* model)
         return;
     // The rows, the nodes and the search are this view's own model's.
     d->refuse("setModel()", "the tree shows its own model, filled by LoadFromFile() and the search");
+}
+
+bool TZelmSearchTreeview::isRowHidden(int row, const QModelIndex& parent) const
+{
+    const QModelIndex index = d->model->index(row, 0, parent);
+    return index.isValid() && d->hiddenNodes.contains(OutlineItemModel::NodeOf(index));
+}
+
+void TZelmSearchTreeview::setRowHidden(int row, const QModelIndex& parent, bool hide)
+{
+    const QModelIndex index = d->model->index(row, 0, parent);
+    if (!index.isValid() || isRowHidden(row, parent) == hide)
+        return;
+    if (hide)
+        d->hiddenNodes.insert(OutlineItemModel::NodeOf(index));
+    else
+        d->hiddenNodes.remove(OutlineItemModel::NodeOf(index));
+    d->rows.Invalidate();
+    QTreeView::setRowHidden(row, parent, hide); // its record, for its own code; lays out again
 }
 
 void TZelmSearchTreeview::setRootIndex(const QModelIndex& index)

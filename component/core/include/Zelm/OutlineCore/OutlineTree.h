@@ -61,6 +61,10 @@ public:
     }
     /// The row-th child of node (or top-level node for NoNode).
     NodeId Child(NodeId node, std::size_t row) const;
+    /// The row-th child of node (or top-level node for NoNode), or NoNode
+    /// past the last one: what a model's index() asks, answered for the first
+    /// rows without listing a filtered tree's top-level nodes.
+    NodeId ChildAt(NodeId node, std::size_t row) const;
     /// The node's position among its parent's children.
     std::size_t Row(NodeId node) const;
     /// Whether a later child of the node's parent follows it (what a view

@@ -55,7 +55,7 @@ public:
 
 private:
     TZelmSearchTreeview* tree_ = nullptr;
-    NodeId id_ = zelm::NoNode;
+    NodeId id_ = NoNode;
 };
 
 } // namespace zelm

@@ -271,6 +271,10 @@ public:
     /// docs/widget.md says, and these are right for every node.
     bool isExpanded(const QModelIndex& index) const;
     void setExpanded(const QModelIndex& index, bool expand);
+    /// Hides a row with its subtree, or shows it again, until the next
+    /// rebuild; they hide QTreeView's, which the rows here do not follow.
+    bool isRowHidden(int row, const QModelIndex& parent) const;
+    void setRowHidden(int row, const QModelIndex& parent, bool hide);
 
     // QAbstractItemView, from the shown rows
     QModelIndex indexAt(const QPoint& point) const override;
