@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 namespace zelm {
@@ -67,9 +68,14 @@ void SearchResults::AfterRebuild()
     const std::size_t line = std::exchange(keptLine_, SIZE_MAX);
     if (line != SIZE_MAX) {
         if (const NodeId node = nodeOfLine(line); node != NoNode) {
-            // Select() opens the ancestors only, deepest first, so the rows
-            // below them come in once. In the whole outline the node comes
-            // into the middle, with what is around it.
+            // The rows are laid out first, while no node is open (the whole
+            // outline's are its top-level nodes, which the line list gives):
+            // laid out after a node opened, they would be found by a walk
+            // over every node. Select() then opens the ancestors only,
+            // deepest first, so the rows below them come in once. In the
+            // whole outline the node comes into the middle, with what is
+            // around it.
+            d_.layOutRowsNow();
             TTreeNode(d_.q, node).Select();
             d_.q->scrollTo(d_.indexOf(node), d_.FSearchMode ? QAbstractItemView::EnsureVisible
                                                             : QAbstractItemView::PositionAtCenter);

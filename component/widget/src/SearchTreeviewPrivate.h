@@ -59,6 +59,12 @@ public:
     QRect logicalCell(const QModelIndex& index) const;
     /// The logical rectangle of an item's label.
     QRect logicalLabel(const QModelIndex& index) const;
+    /// Runs the view's delayed layout and lays out the shown rows now.
+    void layOutRowsNow()
+    {
+        q->executeDelayedItemsLayout();
+        rows.Count();
+    }
     /// Repaints one row.
     void updateRow(const QModelIndex& index);
     /// Whether the style draws anything for a branch line (Fusion draws
