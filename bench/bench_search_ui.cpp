@@ -1,21 +1,23 @@
 // What the search results cost a keystroke of the widget on screen (run with
 // QT_QPA_PLATFORM=offscreen; `taskset -c 0,1` for two cores):
 //
-//  - Keystroke/highlight_{off,on}/<filter>: QLineEdit::setText(filter) on the
-//    box bound with SetSearchBox, from the filter less its last letter, to
-//    the painted grab of the viewport, with HighlightMatches off and on. The
-//    rebuild, the counts and searchResultChanged run inside setText; the
-//    highlighting inside the paint, for the rows on screen only.
+//  - Keystroke/highlight/<filter>: QLineEdit::setText(filter) on the box
+//    bound with SetSearchBox, from the filter less its last letter, to the
+//    painted grab of the viewport, with HighlightMatches off and on in turn
+//    in each iteration (so that both see the same load). The rebuild, the
+//    counts and searchResultChanged run inside setText; the highlighting
+//    inside the paint, for the rows on screen only.
 //  - Paint/highlight_{off,on}/e: the grab alone, the tree filtered by "e".
 //  - Count/<filter>: the count of the matched leaves alone, which every
 //    rebuild makes (MatchCount).
-//  - Clear/keep_{off,on}: setText("") from "e" with a leaf deep in the middle
-//    of the filtered tree current, through the grab; with KeepCurrentOnClear
-//    that leaf is made current in the whole outline, its ancestors opened and
-//    the view scrolled to it.
+//  - Clear/keep: setText("") from "e" with a leaf deep in the middle of the
+//    filtered tree current, through the grab, with KeepCurrentOnClear off
+//    and on in turn; on, that leaf is made current in the whole outline, its
+//    ancestors opened and the view scrolled to it.
 //
-// Counters: matches (MatchCount), rows (the shown rows), worst_ms (the
-// slowest single keystroke).
+// Counters: off_ms, on_ms and on_minus_off_ms (averages over the
+// iterations; the iteration time is on's), matches (MatchCount), rows (the
+// shown rows), worst_ms (the slowest "on" keystroke).
 
 #include "OutlineGenerator.h"
 #include "WidgetBenchmarkMain.h"
@@ -98,23 +100,42 @@ std::size_t shownRows(const TZelmSearchTreeview& tree)
     return TZelmSearchTreeviewPrivate::get(&tree)->rows.Count();
 }
 
-void BM_Keystroke(benchmark::State& state, bool highlight, const QString& filter)
+/// One keystroke from filter less its last letter to filter, timed from
+/// setText to the painted grab.
+double timedKeystroke(Window& w, const QString& filter)
+{
+    w.step(filter.chopped(1));
+    settle();
+    const Clock::time_point start = Clock::now();
+    const QPixmap shot = w.step(filter);
+    return secondsBetween(start, Clock::now());
+}
+
+/// The keystroke with HighlightMatches off and on, in turn in every
+/// iteration, so that both see the same load; the iteration time is the
+/// highlighted one's.
+void BM_Keystroke(benchmark::State& state, const QString& filter)
 {
     Window& w = window();
-    w.tree->SetHighlightMatches(highlight);
-    const QString previous = filter.chopped(1);
-    w.step(previous); // warm-up, untimed
-    w.step(filter);
+    timedKeystroke(w, filter); // warm-up, untimed
+    double off = 0;
+    double on = 0;
     double worst = 0;
     for (auto _ : state) {
-        w.step(previous);
-        settle();
-        const Clock::time_point start = Clock::now();
-        const QPixmap shot = w.step(filter);
-        const Clock::time_point end = Clock::now();
-        state.SetIterationTime(secondsBetween(start, end));
-        worst = std::max(worst, secondsBetween(start, end));
+        w.tree->SetHighlightMatches(false);
+        off += timedKeystroke(w, filter);
+        w.tree->SetHighlightMatches(true);
+        const double highlighted = timedKeystroke(w, filter);
+        on += highlighted;
+        worst = std::max(worst, highlighted);
+        state.SetIterationTime(highlighted);
     }
+    const auto average = [&](double total) {
+        return benchmark::Counter(total * 1e3, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["off_ms"] = average(off);
+    state.counters["on_ms"] = average(on);
+    state.counters["on_minus_off_ms"] = average(on - off);
     state.counters["worst_ms"] = worst * 1e3;
     state.counters["matches"] = w.tree->MatchCount();
     state.counters["rows"] = static_cast<double>(shownRows(*w.tree));
@@ -162,33 +183,49 @@ QModelIndex deepLeafInTheMiddle(const TZelmSearchTreeview& tree)
     return {};
 }
 
-void BM_Clear(benchmark::State& state, bool keep)
+/// The return to "" from "e" with a deep leaf current, without and with
+/// KeepCurrentOnClear in turn in every iteration; the iteration time is the
+/// kept one's.
+double timedClear(Window& w, bool keep)
+{
+    w.tree->SetKeepCurrentOnClear(keep);
+    w.step(QString::fromStdU16String(std::u16string(FilterAlmostAll)));
+    const QModelIndex leaf = deepLeafInTheMiddle(*w.tree);
+    if (!leaf.isValid())
+        return -1;
+    w.tree->setCurrentIndex(leaf);
+    settle();
+    const Clock::time_point start = Clock::now();
+    const QPixmap shot = w.step(QString());
+    const double seconds = secondsBetween(start, Clock::now());
+    return keep == w.tree->currentIndex().isValid() ? seconds : -1;
+}
+
+void BM_Clear(benchmark::State& state)
 {
     Window& w = window();
-    w.tree->SetKeepCurrentOnClear(keep);
-    const QString filter = QString::fromStdU16String(std::u16string(FilterAlmostAll));
+    double off = 0;
+    double on = 0;
     double worst = 0;
     for (auto _ : state) {
-        w.step(filter);
-        const QModelIndex leaf = deepLeafInTheMiddle(*w.tree);
-        if (!leaf.isValid()) {
-            state.SkipWithError("no deep leaf");
+        const double plain = timedClear(w, false);
+        const double kept = timedClear(w, true);
+        if (plain < 0 || kept < 0) {
+            state.SkipWithError("no deep leaf, or the current node not as KeepCurrentOnClear says");
             return;
         }
-        w.tree->setCurrentIndex(leaf);
-        settle();
-        const Clock::time_point start = Clock::now();
-        const QPixmap shot = w.step(QString());
-        const Clock::time_point end = Clock::now();
-        state.SetIterationTime(secondsBetween(start, end));
-        worst = std::max(worst, secondsBetween(start, end));
-        if (keep != w.tree->currentIndex().isValid()) {
-            state.SkipWithError("the current node is not as KeepCurrentOnClear says");
-            return;
-        }
+        off += plain;
+        on += kept;
+        worst = std::max(worst, kept);
+        state.SetIterationTime(kept);
     }
+    const auto average = [&](double total) {
+        return benchmark::Counter(total * 1e3, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["off_ms"] = average(off);
+    state.counters["on_ms"] = average(on);
+    state.counters["on_minus_off_ms"] = average(on - off);
     state.counters["worst_ms"] = worst * 1e3;
-    state.counters["rows"] = static_cast<double>(shownRows(*w.tree));
     w.tree->SetKeepCurrentOnClear(false);
     settle();
 }
@@ -201,11 +238,7 @@ void registerAll()
     for (const std::u16string_view filter : {std::u16string_view(FilterAlmostAll), std::u16string_view(u"en"),
                                              std::u16string_view(u"engine"), FilterAboutOnePercent}) {
         const QString text = QString::fromStdU16String(std::u16string(filter));
-        for (const bool highlight : {false, true}) {
-            const std::string name = std::string("Keystroke/highlight_") + (highlight ? "on/" : "off/")
-                                     + text.toStdString();
-            timed(benchmark::RegisterBenchmark(name.c_str(), BM_Keystroke, highlight, text));
-        }
+        timed(benchmark::RegisterBenchmark(("Keystroke/highlight/" + text.toStdString()).c_str(), BM_Keystroke, text));
     }
     for (const std::u16string_view filter : {std::u16string_view(FilterAlmostAll), FilterAboutOnePercent}) {
         const QString text = QString::fromStdU16String(std::u16string(filter));
@@ -214,8 +247,7 @@ void registerAll()
     for (const bool highlight : {false, true})
         timed(benchmark::RegisterBenchmark(highlight ? "Paint/highlight_on/e" : "Paint/highlight_off/e", BM_Paint,
                                            highlight, QStringLiteral("e")));
-    for (const bool keep : {false, true})
-        timed(benchmark::RegisterBenchmark(keep ? "Clear/keep_on" : "Clear/keep_off", BM_Clear, keep));
+    timed(benchmark::RegisterBenchmark("Clear/keep", BM_Clear));
 }
 
 } // namespace
