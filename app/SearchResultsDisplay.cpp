@@ -5,7 +5,10 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QStyle>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace zelm;
 
