@@ -100,6 +100,19 @@ std::size_t shownRows(const TZelmSearchTreeview& tree)
     return TZelmSearchTreeviewPrivate::get(&tree)->rows.Count();
 }
 
+/// The counters of a benchmark that times a step off and on in turn: the
+/// totals of each, in seconds, and the slowest "on" step.
+void reportOffAndOn(benchmark::State& state, double off, double on, double worst)
+{
+    const auto average = [](double total) {
+        return benchmark::Counter(total * 1e3, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["off_ms"] = average(off);
+    state.counters["on_ms"] = average(on);
+    state.counters["on_minus_off_ms"] = average(on - off);
+    state.counters["worst_ms"] = worst * 1e3;
+}
+
 /// One keystroke from filter less its last letter to filter, timed from
 /// setText to the painted grab.
 double timedKeystroke(Window& w, const QString& filter)
@@ -130,13 +143,7 @@ void BM_Keystroke(benchmark::State& state, const QString& filter)
         worst = std::max(worst, highlighted);
         state.SetIterationTime(highlighted);
     }
-    const auto average = [&](double total) {
-        return benchmark::Counter(total * 1e3, benchmark::Counter::kAvgIterations);
-    };
-    state.counters["off_ms"] = average(off);
-    state.counters["on_ms"] = average(on);
-    state.counters["on_minus_off_ms"] = average(on - off);
-    state.counters["worst_ms"] = worst * 1e3;
+    reportOffAndOn(state, off, on, worst);
     state.counters["matches"] = w.tree->MatchCount();
     state.counters["rows"] = static_cast<double>(shownRows(*w.tree));
     w.tree->SetHighlightMatches(false);
@@ -219,13 +226,7 @@ void BM_Clear(benchmark::State& state)
         worst = std::max(worst, kept);
         state.SetIterationTime(kept);
     }
-    const auto average = [&](double total) {
-        return benchmark::Counter(total * 1e3, benchmark::Counter::kAvgIterations);
-    };
-    state.counters["off_ms"] = average(off);
-    state.counters["on_ms"] = average(on);
-    state.counters["on_minus_off_ms"] = average(on - off);
-    state.counters["worst_ms"] = worst * 1e3;
+    reportOffAndOn(state, off, on, worst);
     w.tree->SetKeepCurrentOnClear(false);
     settle();
 }
