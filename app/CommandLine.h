@@ -17,8 +17,17 @@ struct CommandLine {
     QString file;
 };
 
+/// The exit status of a command line in error (an unknown option, more than
+/// one file), as command-line programs use it for wrong usage.
+inline constexpr int UsageExitCode = 2;
+
 /// Reads the program's arguments (the program's name first). Options that Qt
 /// takes for itself (-platform, -style, ...) are not known here: parse the
-/// arguments that are left once the application object has taken its own.
-/// The program's name and version in the answers are the application's.
+/// arguments that WithoutQtOptions leaves. The program's name and version in
+/// the answers are the application's.
 CommandLine ParseCommandLine(const QStringList& arguments);
+
+/// The arguments without the options that Qt's application object takes for
+/// itself (with their values), so that the program's own can be checked
+/// before there is a window system to ask. Everything after "--" stays.
+QStringList WithoutQtOptions(const QStringList& arguments);

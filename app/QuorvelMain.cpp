@@ -1,13 +1,20 @@
 #include "QuorvelMain.h"
 
+#include "AnchorLayout.h"
 #include "Application.h"
+#include "BusyCursor.h"
+#include "FileChangeWatch.h"
 #include "FileDialog.h"
 #include "KeyboardShortcuts.h"
 #include "RadioGroup.h"
+#include "RecentFiles.h"
 #include "SearchResultsDisplay.h"
 #include "StatusBar.h"
+#include "Utf8File.h"
 #include "ui_QuorvelMain.h"
 
+#include <QBuffer>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -15,7 +22,13 @@
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSettings>
+#include <QUrl>
 
 using namespace zelm;
 
@@ -28,6 +41,14 @@ bool endsFolder(QChar c) { return c == u'\\' || c == u':'; }
 constexpr char16_t folderSeparator = u'/';
 bool endsFolder(QChar c) { return c == u'/'; }
 #endif
+
+/// The client area as designed, less the status bar: where the controls
+/// stand at the designed size.
+constexpr QSize designedControlArea(247, 466 - 19);
+/// The smallest window in which no control covers another.
+constexpr QSize smallestWindow(240, 300);
+
+const QString geometryKey = QStringLiteral("windowGeometry");
 
 } // namespace
 
@@ -82,6 +103,35 @@ TFormSearchTreeview::TFormSearchTreeview(QWidget* parent) : QMainWindow(parent)
     LabelSearchBox->adjustSize(); // sized to its text, in whatever font it got
     StatusBar->SetPanels({100, 300});
 
+    // At the designed size every control stands where the form puts it;
+    // resized, the search box and the tree follow the window's right edge,
+    // the tree its bottom too, and the buttons and the radio group keep
+    // their distance to the corners they stand in.
+    setMinimumSize(smallestWindow);
+    layout_ = new TAnchorLayout(centralWidget(), designedControlArea);
+    layout_->Add(LabelSearchBox, Anchor::Left | Anchor::Top);
+    layout_->Add(SearchBox, Anchor::Left | Anchor::Top | Anchor::Right);
+    layout_->Add(TV, Anchor::Left | Anchor::Top | Anchor::Right | Anchor::Bottom);
+    layout_->Add(btnLoad, Anchor::Left | Anchor::Bottom);
+    layout_->Add(btnSave, Anchor::Right | Anchor::Bottom);
+    layout_->Add(RadioGroupSelect, Anchor::Left | Anchor::Bottom);
+
+    // The window icon at every size the build renders, the designed
+    // 32 x 32 picture among them.
+    QIcon icon(QStringLiteral(":/quorvel.png"));
+    const QDir rendered(QStringLiteral(":/icons"));
+    for (const QString& name : rendered.entryList({QStringLiteral("*.png")})) {
+        const int size = QFileInfo(name).baseName().toInt();
+        icon.addFile(rendered.filePath(name), QSize(size, size));
+    }
+    setWindowIcon(icon);
+    TV->setAccessibleName(tr("Outline"));
+
+    fileWatch_ = new TFileChangeWatch(this);
+    setAcceptDrops(true);
+    btnLoad->setContextMenuPolicy(Qt::CustomContextMenu);
+    btnLoad->setToolTip(tr("Right-click for the files loaded last"));
+
     // Qt's own dialogs, the same on every desktop: no filters, no title of
     // their own, kept for the window's life so the open dialog remembers
     // where it was. The open dialog takes a name that does not exist; the
@@ -107,6 +157,10 @@ TFormSearchTreeview::TFormSearchTreeview(QWidget* parent) : QMainWindow(parent)
     connect(btnSave, &QPushButton::clicked, this, Dispatched([this] { btnSaveClick(btnSave); }));
     connect(RadioGroupSelect, &TRadioGroup::Click, this,
             Dispatched([this] { RadioGroupSelectClick(RadioGroupSelect); }));
+    connect(btnLoad, &QWidget::customContextMenuRequested, this,
+            Dispatched([this](const QPoint& at) { ShowRecentFiles(at); }));
+    connect(fileWatch_, &TFileChangeWatch::Changed, this,
+            Dispatched([this](const QString& path) { FileChangedOnDisk(path); }));
     TV->SetSearchBox(SearchBox);
     InstallKeyboardShortcuts(*this);
     InstallSearchResultsDisplay(*this);
@@ -133,9 +187,36 @@ void TFormSearchTreeview::btnLoadClick(QObject* /*Sender*/)
 
 void TFormSearchTreeview::OpenFile(const QString& FileName)
 {
-    FFileName = QFileInfo(FileName).absoluteFilePath();
-    TV->LoadFromFile(FFileName);
+    LoadOutline(FileName);
+}
+
+void TFormSearchTreeview::LoadOutline(const QString& FileName, bool Remember)
+{
+    // The one place every load passes: where the window asks first, before
+    // anything changes, whatever made it load.
+    const QString path = QFileInfo(FileName).absoluteFilePath();
+    const std::optional<QByteArray> utf8 = ReadUtf8File(path);
+    const bool asUtf8 = utf8 && Ask(tr("\"%1\" is not an outline file (UTF-16LE) but reads as UTF-8 text.\n"
+                                       "Open it as UTF-8 text?")
+                                        .arg(QDir::toNativeSeparators(path)),
+                                    true);
+    FFileName = path;
+    {
+        const TBusyCursor busy(*this);
+        if (asUtf8) {
+            QByteArray outline = Utf8ToOutlineBytes(*utf8);
+            QBuffer stream(&outline);
+            stream.open(QIODevice::ReadOnly);
+            TV->LoadFromStream(&stream);
+        } else {
+            TV->LoadFromFile(FFileName);
+        }
+    }
+    convertedFile_ = asUtf8 ? FFileName : QString();
     StatusBar->Panel(0)->setText(ExtractFileName(FFileName));
+    fileWatch_->Watch(FFileName);
+    if (Remember)
+        TRecentFiles::Add(FFileName);
 }
 
 void TFormSearchTreeview::btnSaveClick(QObject* /*Sender*/)
@@ -145,7 +226,104 @@ void TFormSearchTreeview::btnSaveClick(QObject* /*Sender*/)
     FileSaveDialog->selectFile(FFileName);
     if (FileSaveDialog->exec() != QDialog::Accepted)
         return;
-    TV->SaveToFile(FileSaveDialog->selectedFiles().value(0));
+    const QString target = FileSaveDialog->selectedFiles().value(0);
+    const bool overConverted = !convertedFile_.isEmpty() && QFileInfo(target) == QFileInfo(convertedFile_);
+    if (overConverted && !Ask(tr("\"%1\" was opened as UTF-8 text. Saving writes it as an outline file "
+                                 "(UTF-16LE) instead.\nSave it all the same?")
+                                  .arg(QDir::toNativeSeparators(convertedFile_)),
+                              false))
+        return;
+    // The window's own save is no change to tell the user about.
+    const bool overWatched = !fileWatch_->File().isEmpty() && QFileInfo(target) == QFileInfo(fileWatch_->File());
+    if (overWatched)
+        fileWatch_->Pause();
+    {
+        const TBusyCursor busy(*this);
+        TV->SaveToFile(target);
+    }
+    if (overWatched)
+        fileWatch_->Resume();
+    if (overConverted)
+        convertedFile_.clear();
+}
+
+void TFormSearchTreeview::RecentFileClick(const QString& FileName)
+{
+    OpenFile(FileName);
+}
+
+void TFormSearchTreeview::ShowRecentFiles(const QPoint& at)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("RecentFilesMenu"));
+    const QStringList files = TRecentFiles::Files();
+    // Whichever way an item is triggered (a click, a key, a screen reader),
+    // its file is the one chosen.
+    QString chosen;
+    for (const QString& file : files)
+        connect(menu.addAction(QDir::toNativeSeparators(file)), &QAction::triggered, &menu, [&chosen, file] { chosen = file; });
+    if (files.isEmpty())
+        menu.addAction(tr("No files loaded yet"))->setEnabled(false);
+    menu.exec(btnLoad->mapToGlobal(at));
+    if (!chosen.isEmpty())
+        RecentFileClick(chosen);
+}
+
+void TFormSearchTreeview::FileChangedOnDisk(const QString& FileName)
+{
+    // One notice at a time: a change while the question is open is what
+    // its answer already covers.
+    if (FileName != fileWatch_->File() || noticeOpen_)
+        return;
+    const QScopedValueRollback open(noticeOpen_, true);
+    if (Ask(tr("\"%1\" has changed on disk.\nLoad it again? What the tree shows now is replaced.")
+                .arg(QDir::toNativeSeparators(FileName)),
+            true))
+        LoadOutline(FileName);
+}
+
+bool TFormSearchTreeview::Ask(const QString& question, bool yesFirst)
+{
+    QMessageBox box(QMessageBox::Question, Application::Title(), question, QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(yesFirst ? QMessageBox::Yes : QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void TFormSearchTreeview::RestoreWindowGeometry()
+{
+    const QByteArray geometry = QSettings().value(geometryKey).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+}
+
+void TFormSearchTreeview::closeEvent(QCloseEvent* event)
+{
+    QSettings().setValue(geometryKey, saveGeometry());
+    QMainWindow::closeEvent(event);
+}
+
+QString TFormSearchTreeview::DraggedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return QString();
+    return data->urls().front().toLocalFile();
+}
+
+void TFormSearchTreeview::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DraggedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TFormSearchTreeview::dropEvent(QDropEvent* event)
+{
+    const QString file = DraggedFile(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    Application::Dispatch([&] { OpenFile(file); });
 }
 
 void TFormSearchTreeview::TVSearchModeChanged(QObject* /*Sendet*/, bool SearchMode)
@@ -155,9 +333,7 @@ void TFormSearchTreeview::TVSearchModeChanged(QObject* /*Sendet*/, bool SearchMo
 
 void TFormSearchTreeview::RadioGroupSelectClick(QObject* /*Sender*/)
 {
-    FFileName = SamplePath(QCoreApplication::applicationFilePath(), RadioGroupSelect->ItemIndex());
-    TV->LoadFromFile(FFileName);
-    StatusBar->Panel(0)->setText(ExtractFileName(FFileName));
+    LoadOutline(SamplePath(QCoreApplication::applicationFilePath(), RadioGroupSelect->ItemIndex()), false);
 }
 
 void TFormSearchTreeview::FormCreate(QObject* /*Sender*/)
@@ -167,7 +343,7 @@ void TFormSearchTreeview::FormCreate(QObject* /*Sender*/)
 
 void TFormSearchTreeview::TVLeafNodeChecked(QObject* /*Sender*/, const TTreeNode& Node)
 {
-    StatusBar->Panel(1)->setText(u'"' + Node.Text() + QStringLiteral("\" selected"));
+    StatusBar->Panel(1)->setText(tr("\"%1\" selected").arg(Node.Text()));
 }
 
 void TFormSearchTreeview::TVCustomDrawItem(TZelmSearchTreeview* /*Sender*/, const TTreeNode& Node,

@@ -3,10 +3,14 @@
 #include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 
 class QFileDialog;
+class QMimeData;
 class QLabel;
+class TAnchorLayout;
+class TFileChangeWatch;
 class QLineEdit;
 class QPushButton;
 class TRadioGroup;
@@ -25,6 +29,13 @@ QString ExtractFileName(const QString& path);
 /// The main window: the searchable tree with its search box, buttons to load
 /// and save outline files, a choice between the two sample files and a
 /// status bar naming the current file and the last leaf chosen.
+///
+/// Beyond the designed window: its controls follow its edges when it is
+/// resized; a file dropped on it, and one chosen from the recent files (the
+/// context menu of "Load from file"), loads as "Load from file" loads it;
+/// the window offers to load the file it shows again when that changes on
+/// disk; it asks before it loads a file of UTF-8 text as such, and before it
+/// saves over that file. Every load goes through LoadOutline.
 ///
 /// Its controls come from the form description QuorvelMain.ui. Construction
 /// binds the handlers to the controls' events and the tree to the search box,
@@ -67,6 +78,20 @@ public:
     /// the tree loads it, then panel 0 names it. For a file named on the
     /// command line.
     void OpenFile(const QString& FileName);
+    /// Every load of the window, whatever asked for it: the current file
+    /// becomes FileName (made absolute), then the tree loads it (as UTF-8
+    /// text when the file looks like it and the user agrees), then panel 0
+    /// names it, the window watches it for changes and, with Remember, it
+    /// heads the recent files. The wait cursor shows while the file loads.
+    void LoadOutline(const QString& FileName, bool Remember = true);
+    /// A file of the recent files was chosen: loads it as OpenFile does.
+    void RecentFileClick(const QString& FileName);
+    /// The file the window shows changed on disk: asks whether to load it
+    /// again; no keeps what the tree shows.
+    void FileChangedOnDisk(const QString& FileName);
+    /// The window's size and place of the last run, when there was one.
+    void RestoreWindowGeometry();
+
     /// A leaf was clicked: its label goes to the status bar.
     void TVLeafNodeChecked(QObject* Sender, const zelm::TTreeNode& Node);
     /// The tree paints an item: a selected leaf in bold red on yellow, every
@@ -74,6 +99,21 @@ public:
     void TVCustomDrawItem(zelm::TZelmSearchTreeview* Sender, const zelm::TTreeNode& Node, zelm::TCustomDrawState State,
                           bool& DefaultDraw);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    /// The one local file a drag carries, or empty.
+    static QString DraggedFile(const QMimeData* data);
+    /// A yes-or-no question in the program's title; true for yes.
+    bool Ask(const QString& question, bool yesFirst);
+    void ShowRecentFiles(const QPoint& at);
+
     QString FFileName; ///< the full path of the current outline file
+    QString convertedFile_; ///< the file the tree shows, when it was read as UTF-8 text
+    TAnchorLayout* layout_;
+    TFileChangeWatch* fileWatch_;
+    bool noticeOpen_ = false; ///< the question about a change on disk is showing
 };

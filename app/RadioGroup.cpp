@@ -27,6 +27,13 @@ QStringList TRadioGroup::Items() const
 
 void TRadioGroup::SetItems(const QStringList& items)
 {
+    // As many items as before: new texts for the same buttons (a form's
+    // translation), which keep the selection and the focus.
+    if (items.size() == buttons_.size() && !items.isEmpty()) {
+        for (qsizetype i = 0; i < items.size(); ++i)
+            buttons_[i]->setText(items[i]);
+        return;
+    }
     qDeleteAll(buttons_);
     buttons_.clear();
     itemIndex_ = -1;
@@ -39,6 +46,8 @@ void TRadioGroup::SetItems(const QStringList& items)
         buttons_ << button;
     }
     Arrange();
+    if (pendingIndex_ >= 0)
+        SetItemIndex(pendingIndex_);
 }
 
 void TRadioGroup::SetColumns(int columns)
@@ -49,6 +58,9 @@ void TRadioGroup::SetColumns(int columns)
 
 void TRadioGroup::SetItemIndex(int index)
 {
+    // A form may set the index before the items (uic sets translatable
+    // properties last): it is taken when they come.
+    pendingIndex_ = buttons_.isEmpty() ? index : -1;
     if (index < 0 || index >= buttons_.size()) {
         // An exclusive group never lets its checked button go.
         group_->setExclusive(false);

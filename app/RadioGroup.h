@@ -22,7 +22,9 @@ public:
     /// An empty group with one column and no item selected.
     explicit TRadioGroup(QWidget* parent = nullptr);
 
-    /// The items' texts; setting them replaces every button and selects none.
+    /// The items' texts. Setting as many items as there are renames the
+    /// buttons and keeps the selection; any other number replaces every
+    /// button and selects none.
     QStringList Items() const;
     void SetItems(const QStringList& items);
 
@@ -31,7 +33,8 @@ public:
     void SetColumns(int columns);
 
     /// The index of the selected item, -1 for none. Setting it from code
-    /// selects that item (none when out of range) without a Click().
+    /// selects that item (none when out of range) without a Click(). Set
+    /// while there are no items, it selects its item once they are set.
     int ItemIndex() const noexcept { return itemIndex_; }
     void SetItemIndex(int index);
 
@@ -51,4 +54,5 @@ private:
     QList<QRadioButton*> buttons_;
     int columns_ = 1;
     int itemIndex_ = -1;
+    int pendingIndex_ = -1;
 };

@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "CommandLine.h"
 #include "QuorvelMain.h"
+#include "Translations.h"
 
 #include <cstdio>
 
@@ -28,26 +29,27 @@ QStringList ArgumentsOf(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
+    // The settings (window geometry, recent files) in quorvel/quorvel.conf.
+    QCoreApplication::setOrganizationName(QStringLiteral("quorvel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
     // The desktop entry's ID: docks and Wayland compositors match the
     // window to its entry and icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUORVEL_APP_ID));
-    // --help and --version are answered before the application object
-    // exists, as that needs a display.
-    if (const CommandLine early = ParseCommandLine(ArgumentsOf(argc, argv)); early.answered && !early.failed)
-        return Answer(early);
-
-    Application application(argc, argv);
-    // What is left once Qt has taken its own options.
-    const CommandLine command = ParseCommandLine(QCoreApplication::arguments());
+    // --help, --version and a command line in error are answered before the
+    // application object exists, as that needs a window system.
+    const CommandLine command = ParseCommandLine(WithoutQtOptions(ArgumentsOf(argc, argv)));
     if (command.answered)
         return Answer(command);
+
+    Application application(argc, argv);
+    InstallTranslations(application);
 
     // Construction loads the first sample; an error there has already been
     // shown when the window opens. A file named on the command line comes
     // next, loaded as "Load from file" loads it, its error shown the same
     // way, and the window opens all the same.
     TFormSearchTreeview window;
+    window.RestoreWindowGeometry();
     if (!command.file.isEmpty())
         Application::Dispatch([&] { window.OpenFile(command.file); });
     window.show();

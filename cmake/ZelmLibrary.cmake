@@ -5,8 +5,17 @@
 # under include/<HEADER_DIR> (everything else in the target's folder stays
 # private), an export header <HEADER_DIR>/<name>Export.h with <BASE>_EXPORT,
 # symbols hidden unless exported, shared or static by BUILD_SHARED_LIBS, and
-# installed into the ZelmSearchTreeviewTargets export set.
+# installed into the ZelmSearchTreeviewTargets export set: a shared library
+# as Runtime<name> (its SONAME link with it) and its development link with
+# the headers as Development; a static library as Development.
 include(GenerateExportHeader)
+
+# A library installed into a folder the system's linker searches itself
+# needs no run path, and Debian's tools refuse one there.
+set(ZELM_SYSTEM_LIBDIR OFF)
+if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+    set(ZELM_SYSTEM_LIBDIR ON)
+endif()
 
 function(zelm_add_library target)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "" "EXPORT_NAME;HEADER_DIR;EXPORT_MACRO_BASE"
@@ -50,25 +59,25 @@ function(zelm_add_library target)
         # A static build still links into shared objects: the Designer plugin,
         # a user's own plugins.
         POSITION_INDEPENDENT_CODE ON)
-    if(NOT APPLE AND NOT WIN32)
+    if(NOT APPLE AND NOT WIN32 AND NOT ZELM_SYSTEM_LIBDIR)
         # An installed shared widget library finds the core beside it, under
         # whatever prefix it was installed to.
         set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
     endif()
 
     # The private headers, for this project's own tests only.
-    add_library(${target}_private INTERFACE)
-    target_include_directories(${target}_private INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-    target_link_libraries(${target}_private INTERFACE ${target})
+    add_library(${target}Private INTERFACE)
+    target_include_directories(${target}Private INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(${target}Private INTERFACE ${target})
     if(ZELM_TEST_EXPORTS)
         target_compile_definitions(${target} PRIVATE ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORTS)
-        target_compile_definitions(${target}_private INTERFACE ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORTS)
+        target_compile_definitions(${target}Private INTERFACE ${ARG_EXPORT_MACRO_BASE}_TEST_EXPORTS)
     endif()
 
     if(ZELM_INSTALL)
         install(TARGETS ${target} EXPORT ZelmSearchTreeviewTargets
-            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
-            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
+            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime${ARG_EXPORT_NAME}
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime${ARG_EXPORT_NAME}
                 NAMELINK_COMPONENT Development
             ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
             INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

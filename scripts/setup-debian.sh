@@ -7,14 +7,16 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
     qt6-tools-dev libqt6opengl6-dev
+    qt6-l10n-tools qt6-translations-l10n
     libbenchmark-dev
     libtbb-dev
     fonts-dejavu-core
     desktop-file-utils
     qt6-svg-dev
     python3
-    dpkg-dev lintian appstream
+    dpkg-dev lintian appstream file binutils
     xvfb xauth
+    e2fsprogs mount
 )
 
 missing=()

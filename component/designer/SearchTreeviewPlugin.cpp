@@ -37,7 +37,8 @@ QString SearchTreeviewPlugin::includeFile() const
 
 QIcon SearchTreeviewPlugin::icon() const
 {
-    return QIcon();
+    // The Quorvel program's picture, from this plugin's own resources.
+    return QIcon(QStringLiteral(":/zelm/designer/searchtreeview.png"));
 }
 
 bool SearchTreeviewPlugin::isContainer() const
@@ -63,7 +64,8 @@ void SearchTreeviewPlugin::initialize(QDesignerFormEditorInterface* /*core*/)
 QString SearchTreeviewPlugin::domXml() const
 {
     // The header is global, so the generated code includes it as <...>, the
-    // way a program reaches the installed headers.
+    // way a program reaches the installed headers. SearchBoxName names an
+    // object: never translated, so uic must not wrap it in translate().
     return QStringLiteral(R"(<ui language="c++">
  <widget class="%1" name="searchTreeview">
   <property name="geometry">
@@ -73,6 +75,9 @@ QString SearchTreeviewPlugin::domXml() const
     <width>200</width>
     <height>240</height>
    </rect>
+  </property>
+  <property name="SearchBoxName">
+   <string notr="true"></string>
   </property>
  </widget>
  <customwidgets>

@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -41,6 +42,10 @@
     {                                                                                                                 \
         /* Qt's file dialog keeps its history; not in the user's settings. */                                        \
         QStandardPaths::setTestModeEnabled(true);                                                                     \
+        /* The window's settings in a folder of this run's own. */                                                   \
+        QCoreApplication::setOrganizationName(QStringLiteral("quorvel"));                                             \
+        const QTemporaryDir settingsFolder;                                                                           \
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());                    \
         Application application(argc, argv);                                                                         \
         application.setAttribute(Qt::AA_Use96Dpi, true);                                                              \
         TestObject test;                                                                                              \
@@ -246,10 +251,10 @@ inline ModalDriver::Step cancelDialog(DialogSeen* seen = nullptr)
     };
 }
 
-/// A step: the modal widget is a message box; record it, then press OK.
-inline ModalDriver::Step confirmBox(BoxSeen* seen)
+/// A step: the modal widget is a message box; record it, then press button.
+inline ModalDriver::Step answerBox(QMessageBox::StandardButton button, BoxSeen* seen)
 {
-    return [seen](QWidget* modal) {
+    return [button, seen](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box) {
             modal->close();
@@ -268,11 +273,17 @@ inline ModalDriver::Step confirmBox(BoxSeen* seen)
                 seen->mainWindowVisible = top->isVisible();
             }
         }
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-            ok->click();
+        if (QAbstractButton* pressed = box->button(button))
+            pressed->click();
         else
             box->reject();
     };
+}
+
+/// A step: the modal widget is a message box; record it, then press OK.
+inline ModalDriver::Step confirmBox(BoxSeen* seen)
+{
+    return answerBox(QMessageBox::Ok, seen);
 }
 
 } // namespace apptest

@@ -40,7 +40,7 @@ inline int runCommand(const QString& command, const QStringList& arguments, QByt
 
 /// What a run of a program showed.
 struct ProgramRun {
-    QStringList read;       ///< files it read, as "<folder index>/<name>", in the order it closed them
+    QStringList read;       ///< files it read, as "<folder index>/<name>", in the order it closed them, each run of one file once
     bool running = false;   ///< whether it was still running when the last expected file was read
     QByteArray output;      ///< its standard output and error
 };
@@ -67,8 +67,12 @@ inline ProgramRun runAndWatchReads(const QString& program, const QStringList& ar
         for (ssize_t length; (length = ::read(watch, buffer.data(), buffer.size())) > 0;) {
             for (ssize_t at = 0; at < length;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
-                if (event->len > 0 && !(event->mask & IN_ISDIR))
-                    run.read << QString::number(watches.indexOf(event->wd)) + u'/' + QFile::decodeName(event->name);
+                // A file read again right after it counts once: the program
+                // opens a file first to tell its encoding, and inotify merges
+                // such events when they come fast.
+                const QString file = QString::number(watches.indexOf(event->wd)) + u'/' + QFile::decodeName(event->name);
+                if (event->len > 0 && !(event->mask & IN_ISDIR) && (run.read.isEmpty() || run.read.back() != file))
+                    run.read << file;
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }

@@ -31,6 +31,23 @@ private Q_SLOTS:
         QCOMPARE(tree->child(1)->role(), QAccessible::TreeItem);
         QCOMPARE(tree->child(1)->text(QAccessible::Name), window.TV->model()->index(0, 0).data().toString());
     }
+
+    void theTreeIsNamedAndFocusable()
+    {
+        TFormSearchTreeview window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(window.TV);
+        QVERIFY(tree);
+        QCOMPARE(tree->text(QAccessible::Name), QStringLiteral("Outline"));
+        QVERIFY(tree->state().focusable);
+        window.SearchBox->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!tree->state().focused);
+        window.TV->setFocus(Qt::OtherFocusReason);
+        QVERIFY(tree->state().focused);
+        window.TV->setEnabled(false);
+        QVERIFY(tree->state().disabled);
+    }
 };
 
 QUORVEL_APP_TEST_MAIN(TestAccessibleNames)

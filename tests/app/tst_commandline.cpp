@@ -12,6 +12,16 @@ namespace {
 
 const QString program = QStringLiteral(QUORVEL_PROGRAM);
 
+/// The environment without any window system: a program that tried to
+/// open a window would abort.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
 /// The file the save dialog offers now: the window's current file.
 QString currentFile(TFormSearchTreeview& window)
 {
@@ -53,11 +63,11 @@ private Q_SLOTS:
         QTest::newRow("-h") << QStringList{"quorvel", "-h"} << true << 0 << "Usage: quorvel" << QString();
         QTest::newRow("--version") << QStringList{"quorvel", "--version"} << true << 0
                                    << "quorvel " QUORVEL_VERSION "\n" << QString();
-        QTest::newRow("two files") << QStringList{"quorvel", "a.txt", "b.txt"} << true << 1
+        QTest::newRow("two files") << QStringList{"quorvel", "a.txt", "b.txt"} << true << 2
                                    << "quorvel: Only one file can be loaded." << QString();
         QTest::newRow("-v") << QStringList{"quorvel", "-v"} << true << 0 << "quorvel " QUORVEL_VERSION "\n"
                             << QString();
-        QTest::newRow("unknown option") << QStringList{"quorvel", "--bogus"} << true << 1
+        QTest::newRow("unknown option") << QStringList{"quorvel", "--bogus"} << true << 2
                                         << "quorvel: Unknown option 'bogus'." << QString();
     }
     void parse()
@@ -74,6 +84,29 @@ private Q_SLOTS:
         QVERIFY2(command.answer.startsWith(answerStart), qPrintable(command.answer));
         QCOMPARE(command.answer.isEmpty(), answerStart.isEmpty());
         QCOMPARE(command.file, file);
+    }
+
+    void qtOptionsAreLeftToQt_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("none") << QStringList{"quorvel", "a.txt"} << QStringList{"quorvel", "a.txt"};
+        QTest::newRow("-platform and its value")
+            << QStringList{"quorvel", "-platform", "offscreen", "a.txt"} << QStringList{"quorvel", "a.txt"};
+        QTest::newRow("--style and its value")
+            << QStringList{"quorvel", "--style", "Fusion", "-reverse"} << QStringList{"quorvel"};
+        QTest::newRow("a value that looks like a file")
+            << QStringList{"quorvel", "-display", ":1", "-name", "x", "a.txt"} << QStringList{"quorvel", "a.txt"};
+        QTest::newRow("after --") << QStringList{"quorvel", "--", "-style", "x"}
+                                  << QStringList{"quorvel", "--", "-style", "x"};
+        QTest::newRow("ours stay") << QStringList{"quorvel", "--bogus", "-v"} << QStringList{"quorvel", "--bogus", "-v"};
+        QTest::newRow("a value missing") << QStringList{"quorvel", "-platform"} << QStringList{"quorvel", "-platform"};
+    }
+    void qtOptionsAreLeftToQt()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, left);
+        QCOMPARE(WithoutQtOptions(arguments), left);
     }
 
     void openFileLoadsAsTheLoadButtonDoes()
@@ -125,12 +158,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, option);
         QFETCH(QString, answerStart);
-        // With no display at all, opening a window would fail.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            environment.remove(QString::fromLatin1(name));
         QProcess process;
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(withoutDisplay());
         process.start(program, {option});
         QVERIFY(process.waitForFinished(-1));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -141,15 +170,42 @@ private Q_SLOTS:
         QCOMPARE(errors, QByteArray());
     }
 
+    void programRefusesBadArgumentsWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("errorStart");
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << "quorvel: Unknown option 'bogus'.\nUsage: quorvel";
+        QTest::newRow("unknown short option") << QStringList{"-x", "a.txt"}
+                                              << "quorvel: Unknown option 'x'.\nUsage: quorvel";
+        QTest::newRow("two files") << QStringList{"a.txt", "b.txt"}
+                                   << "quorvel: Only one file can be loaded.\nUsage: quorvel";
+        QTest::newRow("two files beside a Qt option")
+            << QStringList{"-style", "Fusion", "a.txt", "b.txt"} << "quorvel: Only one file can be loaded.\n";
+    }
+    void programRefusesBadArgumentsWithoutADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, errorStart);
+        QProcess process;
+        process.setProcessEnvironment(withoutDisplay());
+        process.start(program, arguments);
+        QVERIFY(process.waitForFinished(-1));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), UsageExitCode);
+        QVERIFY2(errors.startsWith(errorStart), qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("[options] [file]")), qPrintable(errors));
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    }
+
     void programLoadsTheNamedFileAfterTheSample()
     {
         const QString own = WriteLines(dir_.filePath(QStringLiteral("argument.txt")), {"Argument"}, Mark::ByteOrder);
-        const ProgramRun run = runAndWatchReads(program, {own},
-                                                {QStringLiteral(QUORVEL_SAMPLE_DIR), dir_.path()},
-                                                {QStringLiteral("0/TVToolPalette.txt"),
-                                                 QStringLiteral("1/argument.txt")});
+        const QStringList expected{QStringLiteral("0/TVToolPalette.txt"), QStringLiteral("1/argument.txt")};
+        const ProgramRun run = runAndWatchReads(program, {own}, {QStringLiteral(QUORVEL_SAMPLE_DIR), dir_.path()},
+                                                expected);
         QVERIFY2(run.running, run.output.constData());
-        QCOMPARE(run.read, (QStringList{QStringLiteral("0/TVToolPalette.txt"), QStringLiteral("1/argument.txt")}));
+        QCOMPARE(run.read, expected);
     }
 };
 

@@ -160,6 +160,9 @@ private Q_SLOTS:
         const QString metainfo = "share/metainfo/" + appId + ".metainfo.xml";
         QTest::newRow("entry: opens a file") << entry << "Exec=quorvel %f";
         QTest::newRow("entry: icon") << entry << "Icon=" + appId;
+        // The class X11 docks match the window by: Qt sets the window's
+        // WM_CLASS from the program's name.
+        QTest::newRow("entry: window class") << entry << "StartupWMClass=quorvel\n";
         QTest::newRow("metainfo: ID") << metainfo << "<id>" + appId + "</id>";
         QTest::newRow("metainfo: launches the entry")
             << metainfo << "<launchable type=\"desktop-id\">" + appId + ".desktop</launchable>";

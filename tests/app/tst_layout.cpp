@@ -82,6 +82,18 @@ private Q_SLOTS:
         QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), ours.convertToFormat(QImage::Format_ARGB32));
     }
 
+    void windowIconAtEverySize()
+    {
+        // The designed picture at 32 x 32 (above), and the rendered sizes
+        // for panels, docks and task switchers.
+        TFormSearchTreeview window;
+        const QList<QSize> sizes = window.windowIcon().availableSizes();
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+            QCOMPARE(window.windowIcon().pixmap(QSize(size, size)).size(), QSize(size, size));
+        }
+    }
+
     void controls_data()
     {
         QTest::addColumn<QString>("name");
@@ -248,11 +260,27 @@ private Q_SLOTS:
 
     void resizing_data()
     {
+        // Every control's place in the resized window: the label and the
+        // search box keep their top, the box's right edge follows the
+        // window's, the tree's right and bottom edges follow it, "Load from
+        // file" and the radio group keep their distance to the left and
+        // bottom edges, "Save to file" to the right and bottom edges.
         QTest::addColumn<QSize>("size");
-        QTest::newRow("larger") << QSize(400, 600);
-        QTest::newRow("wider") << QSize(500, 466);
-        QTest::newRow("taller") << QSize(247, 800);
-        QTest::newRow("smaller") << QSize(200, 300);
+        QTest::addColumn<QRect>("searchBox");
+        QTest::addColumn<QRect>("tree");
+        QTest::addColumn<QRect>("load");
+        QTest::addColumn<QRect>("save");
+        QTest::addColumn<QRect>("radioGroup");
+        QTest::newRow("designed") << QSize(247, 466) << QRect(8, 29, 233, 21) << QRect(8, 56, 233, 281)
+                                  << QRect(8, 343, 105, 25) << QRect(136, 343, 104, 25) << QRect(8, 374, 232, 57);
+        QTest::newRow("larger") << QSize(600, 700) << QRect(8, 29, 586, 21) << QRect(8, 56, 586, 515)
+                                << QRect(8, 577, 105, 25) << QRect(489, 577, 104, 25) << QRect(8, 608, 232, 57);
+        QTest::newRow("wider") << QSize(500, 466) << QRect(8, 29, 486, 21) << QRect(8, 56, 486, 281)
+                               << QRect(8, 343, 105, 25) << QRect(389, 343, 104, 25) << QRect(8, 374, 232, 57);
+        QTest::newRow("taller") << QSize(247, 800) << QRect(8, 29, 233, 21) << QRect(8, 56, 233, 615)
+                                << QRect(8, 677, 105, 25) << QRect(136, 677, 104, 25) << QRect(8, 708, 232, 57);
+        QTest::newRow("smaller") << QSize(240, 300) << QRect(8, 29, 226, 21) << QRect(8, 56, 226, 115)
+                                 << QRect(8, 177, 105, 25) << QRect(129, 177, 104, 25) << QRect(8, 208, 232, 57);
     }
     void resizing()
     {
@@ -260,19 +288,67 @@ private Q_SLOTS:
         TFormSearchTreeview window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QHash<QString, QRect> before;
-        for (const QString& name : placedControls)
-            before[name] = placeIn(window, window.findChild<QWidget*>(name));
+        const QRect label = placeIn(window, window.LabelSearchBox);
         const int panel1Width = window.StatusBar->Panel(1)->width();
 
         window.resize(size);
         QCOMPARE(window.size(), size);
 
-        for (const QString& name : placedControls)
-            QCOMPARE(placeIn(window, window.findChild<QWidget*>(name)), before[name]);
+        QTEST(placeIn(window, window.SearchBox), "searchBox");
+        QTEST(placeIn(window, window.TV), "tree");
+        QTEST(placeIn(window, window.btnLoad), "load");
+        QTEST(placeIn(window, window.btnSave), "save");
+        QTEST(placeIn(window, window.RadioGroupSelect), "radioGroup");
+        QCOMPARE(placeIn(window, window.LabelSearchBox), label);
         QCOMPARE(placeIn(window, window.StatusBar), QRect(0, size.height() - 19, size.width(), 19));
         QCOMPARE(window.StatusBar->Panel(0)->width(), 100);
         QCOMPARE(window.StatusBar->Panel(1)->width(), panel1Width + size.width() - 247);
+
+        // And back at the designed size, everything is where it was designed.
+        window.resize(247, 466);
+        QCOMPARE(placeIn(window, window.TV), QRect(8, 56, 233, 281));
+        QCOMPARE(placeIn(window, window.btnSave), QRect(136, 343, 104, 25));
+    }
+
+    void noSmallerThanItsControlsNeed()
+    {
+        TFormSearchTreeview window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.resize(100, 100);
+        QCOMPARE(window.size(), QSize(240, 300));
+        // No control covers another, and each lies inside the window.
+        const QList<QWidget*> controls{window.LabelSearchBox, window.SearchBox, window.TV,
+                                       window.btnLoad, window.btnSave, window.RadioGroupSelect};
+        for (QWidget* control : controls) {
+            QVERIFY2(window.centralWidget()->rect().contains(control->geometry()), qPrintable(control->objectName()));
+            for (QWidget* other : controls) {
+                if (other != control)
+                    QVERIFY2(!control->geometry().intersects(other->geometry()),
+                             qPrintable(control->objectName() + u' ' + other->objectName()));
+            }
+        }
+    }
+
+    void sizeAndPlaceAreRemembered()
+    {
+        QSettings().remove(QStringLiteral("windowGeometry"));
+        {
+            TFormSearchTreeview first;
+            first.RestoreWindowGeometry(); // nothing to restore yet
+            first.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&first));
+            QCOMPARE(first.size(), QSize(247, 466));
+            first.resize(420, 520);
+            first.close();
+        }
+        TFormSearchTreeview second;
+        QCOMPARE(second.size(), QSize(247, 466)); // a window of its own starts as designed
+        second.RestoreWindowGeometry();
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QCOMPARE(second.size(), QSize(420, 520));
+        QCOMPARE(placeIn(second, second.TV), QRect(8, 56, 233 + 420 - 247, 281 + 520 - 466));
     }
 };
 

@@ -1,7 +1,11 @@
-// The Debian packages: `cpack -G DEB` builds the program's package and the
-// library's development package, with the right contents and control
-// fields; the program unpacked from its package runs and reads its sample;
-// lintian finds no error in either.
+// The Debian packages: scripts/package.sh builds, from a build of its own,
+// the program's package, the shared libraries' packages and the library's
+// development package, with the right contents and control fields; the
+// packages unpacked into one root are what an installation holds (multiarch
+// folders, the libraries with their links, hardened and stripped); the
+// program from there runs and reads its sample; lintian has nothing to say
+// but that a first upload closes no bug. The fixture debian_packages hands
+// the unpacked root on to the consumer built against it.
 #include "AppTestSupport.h"
 #include "ProgramRun.h"
 
@@ -14,6 +18,9 @@ namespace {
 
 const QString program = QStringLiteral("quorvel");
 const QString development = QStringLiteral("libzelmsearchtreeview-dev");
+const QString core = QStringLiteral("libzelmoutlinecore" QUORVEL_SOVERSION);
+const QString widget = QStringLiteral("libzelmsearchtreeview" QUORVEL_SOVERSION);
+const QString libdir = QStringLiteral("usr/lib/" QUORVEL_MULTIARCH);
 
 } // namespace
 
@@ -22,6 +29,7 @@ class TestPackage : public QObject {
 
     QTemporaryDir dir_;
     QMap<QString, QString> packages_; ///< package name: its file
+    QString root_;                    ///< every package unpacked
 
     QString package(const QString& name) const { return packages_.value(name); }
 
@@ -37,23 +45,28 @@ private Q_SLOTS:
     {
         QVERIFY(dir_.isValid());
         QByteArray output;
-        const QString built = dir_.filePath(QStringLiteral("packages"));
-        QStringList arguments{QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                              QStringLiteral(QUORVEL_BINARY_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), built};
-        if (const QString config = QStringLiteral(QUORVEL_CONFIG); !config.isEmpty())
-            arguments << QStringLiteral("-C") << config;
-        QVERIFY2(runCommand(QStringLiteral(QUORVEL_CPACK_COMMAND), arguments, &output) == 0, output.constData());
+        const QString build = QStringLiteral(QUORVEL_PACKAGE_BUILD_DIR);
+        const int built = runCommand(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/package.sh"), {build}, &output);
+        QVERIFY2(built == 0, output.constData());
+        const QString folder = QDir(build).filePath(QStringLiteral("packages"));
         QByteArray architecture;
         QCOMPARE(runCommand(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}, &architecture), 0);
-        for (const QString& name : {program, development}) {
-            const QString file = QDir(built).filePath(
+        for (const QString& name : {program, development, core, widget}) {
+            const QString file = QDir(folder).filePath(
                 QStringLiteral("%1_%2-1_%3.deb").arg(name, QStringLiteral(QUORVEL_VERSION),
                                                      QString::fromUtf8(architecture.trimmed())));
             QVERIFY2(QFile::exists(file), qPrintable(file + u'\n' + QString::fromUtf8(output)));
             packages_[name] = file;
         }
         // Nothing else was built.
-        QCOMPARE(QDir(built).entryList({QStringLiteral("*.deb")}, QDir::Files).size(), 2);
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.deb")}, QDir::Files).size(), 4);
+
+        // Every package unpacked into one root, as an installation lays them out.
+        root_ = QStringLiteral(QUORVEL_PACKAGE_ROOT);
+        QDir(root_).removeRecursively();
+        for (const QString& file : std::as_const(packages_))
+            QVERIFY2(runCommand(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), file, root_}, &output) == 0,
+                     output.constData());
     }
 
     void controlFields_data()
@@ -73,7 +86,20 @@ private Q_SLOTS:
         QTest::newRow("development: version") << development << "Version" << QUORVEL_VERSION "-1";
         QTest::newRow("development: section") << development << "Section" << "libdevel";
         QTest::newRow("development: Qt for its users") << development << "Depends" << "qt6-base-dev (>= 6.";
+        QTest::newRow("development: oneTBB for its users") << development << "Depends" << "libtbb-dev";
+        QTest::newRow("development: the widget library")
+            << development << "Depends" << widget + " (= " QUORVEL_VERSION "-1)";
+        QTest::newRow("development: the core library")
+            << development << "Depends" << core + " (= " QUORVEL_VERSION "-1)";
         QTest::newRow("development: source") << development << "Source" << "quorvel";
+        QTest::newRow("program: the widget library") << program << "Depends" << widget + " (= " QUORVEL_VERSION "-1)";
+        QTest::newRow("widget: name") << widget << "Package" << widget;
+        QTest::newRow("widget: section") << widget << "Section" << "libs";
+        QTest::newRow("widget: the core") << widget << "Depends" << core + " (= " QUORVEL_VERSION "-1)";
+        QTest::newRow("widget: Qt from dpkg-shlibdeps") << widget << "Depends" << "libqt6widgets6 (>= ";
+        QTest::newRow("core: name") << core << "Package" << core;
+        QTest::newRow("core: oneTBB from dpkg-shlibdeps") << core << "Depends" << "libtbb12 (>= ";
+        QTest::newRow("core: no Qt") << core << "Depends" << "!libqt6";
     }
     void controlFields()
     {
@@ -82,7 +108,10 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QByteArray output;
         runCommand(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), package(name), field}, &output);
-        QVERIFY2(QString::fromUtf8(output).contains(expected), output.constData());
+        if (expected.startsWith(u'!'))
+            QVERIFY2(!QString::fromUtf8(output).contains(expected.mid(1)), output.constData());
+        else
+            QVERIFY2(QString::fromUtf8(output).contains(expected), output.constData());
         // And the whole control file reads as one.
         QVERIFY(debInfo(name, {QStringLiteral("-I")}).contains("Package: " + name.toUtf8()));
     }
@@ -111,20 +140,33 @@ private Q_SLOTS:
         QTest::newRow("program's copyright") << program << "./usr/share/doc/quorvel/copyright\n" << true;
         QTest::newRow("program's change log") << program << "./usr/share/doc/quorvel/changelog.Debian.gz\n" << true;
         QTest::newRow("no headers in the program's") << program << "./usr/include/" << false;
-        QTest::newRow("no libraries in the program's") << program << ".a\n" << false;
         QTest::newRow("widget header") << development << "./usr/include/Zelm/SearchTreeview/zelmSearchTreeview.h\n"
                                        << true;
         QTest::newRow("core header") << development << "./usr/include/Zelm/OutlineCore/OutlineLines.h\n" << true;
         QTest::newRow("export header") << development << "./usr/include/Zelm/SearchTreeview/SearchTreeviewExport.h\n"
                                        << true;
-        QTest::newRow("widget library") << development << "./usr/lib/libzelmSearchTreeview.a\n" << true;
-        QTest::newRow("core library") << development << "./usr/lib/libzelmOutlineCore.a\n" << true;
+        const QString lib = QStringLiteral("./") + libdir + u'/';
+        QTest::newRow("widget's development link")
+            << development << lib + "libzelmSearchTreeview.so -> libzelmSearchTreeview.so." QUORVEL_SOVERSION "\n" << true;
+        QTest::newRow("core's development link")
+            << development << lib + "libzelmOutlineCore.so -> libzelmOutlineCore.so." QUORVEL_SOVERSION "\n" << true;
+        QTest::newRow("no static libraries") << development << ".a\n" << false;
         QTest::newRow("CMake package")
-            << development << "./usr/lib/cmake/ZelmSearchTreeview/ZelmSearchTreeviewConfig.cmake\n" << true;
+            << development << lib + "cmake/ZelmSearchTreeview/ZelmSearchTreeviewConfig.cmake\n" << true;
+        QTest::newRow("widget library") << widget << lib + "libzelmSearchTreeview.so." QUORVEL_VERSION "\n" << true;
+        QTest::newRow("widget's SONAME link")
+            << widget << lib + "libzelmSearchTreeview.so." QUORVEL_SOVERSION " -> libzelmSearchTreeview.so." QUORVEL_VERSION "\n"
+            << true;
+        QTest::newRow("no development link in the widget's") << widget << "libzelmSearchTreeview.so ->" << false;
+        QTest::newRow("widget's copyright") << widget << "./usr/share/doc/" + widget + "/copyright\n" << true;
+        QTest::newRow("core library") << core << lib + "libzelmOutlineCore.so." QUORVEL_VERSION "\n" << true;
+        QTest::newRow("core's SONAME link")
+            << core << lib + "libzelmOutlineCore.so." QUORVEL_SOVERSION " -> libzelmOutlineCore.so." QUORVEL_VERSION "\n" << true;
+        QTest::newRow("no libraries in the program's") << program << "libzelm" << false;
         QTest::newRow("library's copyright") << development
                                              << "./usr/share/doc/libzelmsearchtreeview-dev/copyright\n" << true;
 #if QUORVEL_DESIGNER_PLUGIN
-        QTest::newRow("Designer plugin") << development << "/qt6/plugins/designer/libzelmSearchTreeviewDesigner.so\n"
+        QTest::newRow("Designer plugin") << development << lib + "qt6/plugins/designer/libzelmSearchTreeviewDesigner.so\n"
                                          << true;
 #endif
         QTest::newRow("no program in the library's") << development << "quorvel/bin/quorvel" << false;
@@ -142,16 +184,17 @@ private Q_SLOTS:
 
     void unpackedProgramRuns()
     {
-        const QString root = dir_.filePath(QStringLiteral("root"));
+        const QString root = root_;
         QByteArray output;
-        QVERIFY2(runCommand(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), package(program), root}, &output) == 0,
-                 output.constData());
         const QString executable = QDir(root).filePath(QStringLiteral("usr/bin/quorvel"));
+        // The libraries come from the unpacked packages, as the system's
+        // linker would find them installed.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QDir(root).filePath(libdir));
+        qputenv("LD_LIBRARY_PATH", QFile::encodeName(QDir(root).filePath(libdir)));
 
         // It answers without a window...
-        QCOMPARE(runCommand(executable, {QStringLiteral("--version")}, &output,
-                            QProcessEnvironment::systemEnvironment(), false),
-                 0);
+        QCOMPARE(runCommand(executable, {QStringLiteral("--version")}, &output, environment, false), 0);
         QCOMPARE(output, QByteArray("quorvel " QUORVEL_VERSION "\n"));
 
         // ... and, started, finds and reads its sample through its links.
@@ -160,6 +203,11 @@ private Q_SLOTS:
                                                 {QStringLiteral("0/TVToolPalette.txt")});
         QVERIFY2(run.running, run.output.constData());
         QCOMPARE(run.read, QStringList{QStringLiteral("0/TVToolPalette.txt")});
+        qunsetenv("LD_LIBRARY_PATH");
+        // It runs on the packaged libraries.
+        QVERIFY(runCommand(QStringLiteral("ldd"), {executable}, &output, environment) == 0);
+        QVERIFY2(output.contains(QFile::encodeName(QDir(root).filePath(libdir + "/libzelmSearchTreeview.so." QUORVEL_SOVERSION))),
+                 output.constData());
 
         // Its copyright file names the licence.
         const QByteArray copyright = support::ReadBytes(QDir(root).filePath(QStringLiteral("usr/share/doc/quorvel/copyright")));
@@ -167,21 +215,81 @@ private Q_SLOTS:
         QVERIFY(copyright.contains("Copyright (c) 2026 The Quorvel developers"));
     }
 
-    void lintianFindsNoError()
+    void binariesAreHardenedAndStripped_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("program") << "usr/lib/quorvel/bin/quorvel";
+        QTest::newRow("widget library") << libdir + "/libzelmSearchTreeview.so." QUORVEL_VERSION;
+        QTest::newRow("core library") << libdir + "/libzelmOutlineCore.so." QUORVEL_VERSION;
+#if QUORVEL_DESIGNER_PLUGIN
+        QTest::newRow("Designer plugin") << libdir + "/qt6/plugins/designer/libzelmSearchTreeviewDesigner.so";
+#endif
+    }
+    void binariesAreHardenedAndStripped()
+    {
+        QFETCH(QString, file);
+        const QString path = QDir(root_).filePath(file);
+        QByteArray dynamic;
+        QCOMPARE(runCommand(QStringLiteral("readelf"), {QStringLiteral("-dW"), path}, &dynamic), 0);
+        QVERIFY2(dynamic.contains("BIND_NOW"), dynamic.constData()); // -z now
+        QVERIFY2(!dynamic.contains("RPATH") && !dynamic.contains("RUNPATH"), dynamic.constData());
+        QByteArray headers;
+        QCOMPARE(runCommand(QStringLiteral("readelf"), {QStringLiteral("-lSW"), path}, &headers), 0);
+        QVERIFY(headers.contains("GNU_RELRO")); // -z relro
+        QVERIFY(!headers.contains(".debug_info") && !headers.contains(".symtab")); // stripped
+        QByteArray symbols;
+        QCOMPARE(runCommand(QStringLiteral("nm"), {QStringLiteral("-D"), path}, &symbols), 0);
+        QVERIFY(symbols.contains("__stack_chk_fail")); // -fstack-protector-strong
+    }
+
+    void librariesExportTheirApiOnly_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("exported");   // a symbol of the API
+        QTest::addColumn<QString>("notExported"); // one of the insides the tests reach (a private export)
+        QTest::newRow("widget") << libdir + "/libzelmSearchTreeview.so." QUORVEL_VERSION
+                                << "zelm::TZelmSearchTreeview::LoadFromFile(QString const&)"
+                                << "zelm::SearchBoxBinding::";
+        QTest::newRow("core") << libdir + "/libzelmOutlineCore.so." QUORVEL_VERSION
+                              << "zelm::ReadOutlineFile(" << "zelm::LineMatcher::";
+    }
+    void librariesExportTheirApiOnly()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, exported);
+        QFETCH(QString, notExported);
+        QByteArray symbols;
+        QCOMPARE(runCommand(QStringLiteral("nm"), {QStringLiteral("-DC"), QStringLiteral("--defined-only"),
+                                                   QDir(root_).filePath(file)},
+                            &symbols),
+                 0);
+        QVERIFY2(symbols.contains(exported.toUtf8()), symbols.constData());
+        QVERIFY2(!symbols.contains(notExported.toUtf8()), symbols.constData());
+        QByteArray soname;
+        QCOMPARE(runCommand(QStringLiteral("readelf"), {QStringLiteral("-dW"), QDir(root_).filePath(file)}, &soname), 0);
+        QVERIFY2(soname.contains("Library soname: [" + QFileInfo(file).completeBaseName().section(u'.', 0, 1).toUtf8() +
+                                 "." QUORVEL_SOVERSION "]"),
+                 soname.constData());
+    }
+
+    void lintianHasNothingToSay()
     {
         QByteArray output;
-        const int exitCode = runCommand(QStringLiteral("lintian"),
-                                        {QStringLiteral("--tag-display-limit"), QStringLiteral("0"), package(program),
-                                         package(development)},
-                                        &output);
-        // Whatever it has to say goes to the test's log.
-        for (const QByteArray& line : output.split('\n')) {
-            if (!line.trimmed().isEmpty())
-                qInfo("lintian: %s", line.constData());
-        }
+        QStringList arguments{QStringLiteral("--tag-display-limit"), QStringLiteral("0")};
+        arguments << packages_.values();
+        const int exitCode = runCommand(QStringLiteral("lintian"), arguments, &output);
         QVERIFY2(exitCode >= 0, output.constData());
-        const bool anyError = output.startsWith("E: ") || output.contains("\nE: ");
-        QVERIFY2(!anyError, output.constData());
+        // A first upload that closes no bug report is what this is; nothing
+        // else may be said, error, warning or the package-name check alike.
+        QStringList said;
+        for (const QByteArray& line : output.split('\n')) {
+            const QString text = QString::fromUtf8(line).trimmed();
+            if (text.isEmpty() || text.contains(QStringLiteral("initial-upload-closes-no-bugs"))
+                || text.startsWith(QStringLiteral("running with root privileges")))
+                continue;
+            said << text;
+        }
+        QVERIFY2(said.isEmpty(), qPrintable(said.join(u'\n')));
     }
 };
 

@@ -3,13 +3,15 @@
 #
 #   cmake -DMODE=subdirectory|package -DEXAMPLE_DIR=... -DWORK_DIR=...
 #         [-DSOURCE_DIR=...] [-DPREFIX=...] -DCHECK_SOURCE=... -DCHECK_INCLUDE=...
-#         -DGENERATOR=... -DCXX_COMPILER=... [-DCXX_FLAGS=...] -P BuildConsumer.cmake
+#         -DGENERATOR=... -DCXX_COMPILER=... [-DCXX_FLAGS=...]
+#         [-DSHARED_LIBRARY=<SONAME>] -P BuildConsumer.cmake
 #
 # subdirectory: the example adds the library's source tree (SOURCE_DIR) with
 #   add_subdirectory, in a project that asks for C++17; the library's targets
 #   must raise that to C++20, and nothing of the program, the tests or the
 #   benchmark may be built or installed.
-# package: the example finds the library installed under PREFIX.
+# package: the example finds the library installed under PREFIX; with
+#   SHARED_LIBRARY, the program must link that shared library.
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Run.cmake)
@@ -69,6 +71,13 @@ endif()
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${installed} ${installed}/*)
 if(NOT files STREQUAL "bin/searchbox")
     message(FATAL_ERROR "the consumer's install holds ${files}, not just bin/searchbox")
+endif()
+
+if(SHARED_LIBRARY)
+    execute_process(COMMAND readelf -dW ${build}/searchbox OUTPUT_VARIABLE dynamic RESULT_VARIABLE result)
+    if(NOT result EQUAL 0 OR NOT dynamic MATCHES "NEEDED[^\n]*\\[${SHARED_LIBRARY}\\]")
+        message(FATAL_ERROR "searchbox does not link ${SHARED_LIBRARY}:\n${dynamic}")
+    endif()
 endif()
 
 # Offscreen: the check shows a window and types into its search box; the

@@ -1,4 +1,4 @@
-# Installs this build's library (its Runtime and Development components) into
+# Installs this build's library (its runtime and Development components) into
 # an empty PREFIX, for the consumer that finds it there.
 #
 #   cmake -DBINARY_DIR=... -DPREFIX=... [-DCONFIG=...] -P InstallLibrary.cmake
@@ -10,7 +10,7 @@ set(config)
 if(CONFIG)
     set(config --config ${CONFIG})
 endif()
-foreach(component Runtime Development)
+foreach(component RuntimeOutlineCore RuntimeSearchTreeview Development)
     run(${CMAKE_COMMAND} --install ${BINARY_DIR} --prefix ${PREFIX} --component ${component} ${config})
 endforeach()
 

@@ -5,13 +5,18 @@
 // outline, and a mount that goes away with its scope.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
 
 #include <utility>
 
+#include <cstdlib>
+
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace coretest {
 
@@ -47,6 +52,43 @@ public:
 
 private:
     QByteArray path_;
+};
+
+/// Points the saves of this process, and of the children it forks, at a
+/// state folder of their own for the recovery files that cannot lie beside
+/// their file, so that no test touches the user's own; any user may write
+/// there (a save as nobody too). The old setting comes back at the end.
+class StateFolderGuard {
+public:
+    StateFolderGuard()
+    {
+        const QByteArray old = qgetenv("XDG_STATE_HOME");
+        hadOld_ = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+        old_ = old;
+        ::chmod(QFile::encodeName(dir_.path()).constData(), 0755);
+        QDir(dir_.path()).mkpath(QStringLiteral("state"));
+        ::chmod(QFile::encodeName(Folder()).constData(), 01777);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(Folder()));
+    }
+    ~StateFolderGuard()
+    {
+        if (hadOld_)
+            qputenv("XDG_STATE_HOME", old_);
+        else
+            qunsetenv("XDG_STATE_HOME");
+    }
+    StateFolderGuard(const StateFolderGuard&) = delete;
+    StateFolderGuard& operator=(const StateFolderGuard&) = delete;
+
+    /// The folder XDG_STATE_HOME names.
+    QString Folder() const { return dir_.filePath(QStringLiteral("state")); }
+    /// Where the saves keep recovery files there.
+    QString RecoveryFolder() const { return Folder() + QStringLiteral("/zelm/recovery"); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_;
+    bool hadOld_ = false;
 };
 
 } // namespace coretest

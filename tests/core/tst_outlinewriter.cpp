@@ -75,6 +75,9 @@ private Q_SLOTS:
     void missingFolder();
     void unprivileged_data();
     void unprivileged();
+
+private:
+    StateFolderGuard state_;
 };
 
 void TestOutlineWriter::encode_data()
@@ -412,7 +415,8 @@ void TestOutlineWriter::missingFolder()
 // As a user without extra rights, what a plain truncating write allows is
 // allowed and what it refuses is refused: a writable file in a read-only
 // folder, or another user's writable file in a sticky folder, is written in
-// place (same file, same owner); a read-only file is refused and kept.
+// place (same file, same owner), its old content kept meanwhile in the state
+// folder and gone from there afterwards; a read-only file is refused and kept.
 void TestOutlineWriter::unprivileged_data()
 {
     QTest::addColumn<unsigned>("folderMode");
@@ -460,6 +464,7 @@ void TestOutlineWriter::unprivileged()
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(Entries(dir.path()), QStringList{"old.txt"});
+    QCOMPARE(Entries(state_.RecoveryFolder()), QStringList{});
 }
 
 QTEST_APPLESS_MAIN(TestOutlineWriter)

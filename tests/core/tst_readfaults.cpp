@@ -6,15 +6,18 @@
 #include "FileFaultSupport.h"
 
 #include "OutlineFileReading.h"
+#include "ParallelLoops.h"
 #include <Zelm/OutlineCore/OutlineReader.h>
 #include <Zelm/OutlineCore/OutlineWriter.h>
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace coretest;
 using namespace std::literals;
@@ -67,11 +70,15 @@ private Q_SLOTS:
     void messagePaths_data();
     void messagePaths();
 
-    void fileReportingNoSize();
+    void sizeNotContent_data();
+    void sizeNotContent();
     void nulEndsReading();
-    void outOfMemory();
+    void withinMemory_data();
+    void withinMemory();
     void changedWhileRead_data();
     void changedWhileRead();
+    void changedWithinOneSecond_data();
+    void changedWithinOneSecond();
 
 private:
     QTemporaryDir dir_;
@@ -167,17 +174,27 @@ void TestReadFaults::messagePaths()
 }
 
 // The files of /proc report a size of 0 and yet hold text: read to the end.
-void TestReadFaults::fileReportingNoSize()
+// Those of /sys report a size larger than what they hold: read to their end
+// too, and not taken for files that changed.
+void TestReadFaults::sizeNotContent_data()
 {
-    QFile version(QStringLiteral("/proc/version"));
-    if (!version.open(QIODevice::ReadOnly))
-        QSKIP("/proc/version cannot be read here");
-    const QByteArray bytes = version.readAll();
+    QTest::addColumn<QString>("name");
+    QTest::newRow("size 0 (/proc)") << "/proc/version";
+    QTest::newRow("size 4096 (/sys)") << "/sys/devices/system/cpu/online";
+}
+
+void TestReadFaults::sizeNotContent()
+{
+    QFETCH(QString, name);
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        QSKIP(qPrintable(name + " cannot be read here"));
+    const QByteArray bytes = file.readAll();
     QVERIFY(bytes.size() > 2);
-    QCOMPARE(QFileInfo(version).size(), 0);
+    QVERIFY(QFileInfo(file).size() != bytes.size());
 
     zelm::OutlineLines lines = Sentinel();
-    QCOMPARE(Outcome([&] { zelm::ReadOutlineFile("/proc/version", lines); }), QStringLiteral("ok"));
+    QCOMPARE(Outcome([&] { zelm::ReadOutlineFile(Path(name), lines); }), QStringLiteral("ok"));
     QCOMPARE(LinesOf(lines), LinesOf(zelm::DecodeOutline(View(bytes))));
 }
 
@@ -207,33 +224,144 @@ void TestReadFaults::nulEndsReading()
     QVERIFY2(lines.MemoryUsage() < (1u << 20), qPrintable(QString::number(lines.MemoryUsage())));
 }
 
-// Memory that runs out is a read error naming the file, not a bare
-// std::bad_alloc: a child limited to little address space reads a large
-// sparse file.
-void TestReadFaults::outOfMemory()
+// Reading stays within the memory the process can get: a file larger than
+// that is refused with a read error before the memory is taken (so never by
+// the kernel ending the process), and the line list the split adds counts
+// too. A huge sparse file whose text ends early at its first U+0000 needs
+// only that text. Each row reads in a child with its own limit: an address
+// space limit a little above what the child has mapped, or a memory cgroup.
+void TestReadFaults::withinMemory_data()
 {
+    QTest::addColumn<QString>("content"); // "text N": N MiB of one line; "ends N": N MiB of line ends
+    QTest::addColumn<qint64>("sparseSize"); // beyond the content, holes up to this size
+    QTest::addColumn<QString>("limit");     // "none", "address N" (MiB more), "cgroup N" (MiB)
+    QTest::addColumn<QString>("expected");  // "ok N" lines or "no memory"
+
+    QTest::newRow("15 TiB sparse, text ends at U+0000") << "lines" << (15LL << 40) << "none" << "ok 2";
+    QTest::newRow("16 GiB sparse, 4 GiB address space") << "lines" << (16LL << 30) << "address 4096" << "ok 2";
+    QTest::newRow("64 MiB of text, 32 MiB left") << "text 64" << 0LL << "address 32" << "no memory";
+    QTest::newRow("16 MiB of line ends, no room for the lines") << "ends 16" << 0LL << "address 64" << "no memory";
+    QTest::newRow("16 MiB of text, room for it") << "text 16" << 0LL << "address 96" << "ok 1";
+    QTest::newRow("128 MiB of text in a 64 MiB cgroup") << "text 128" << 0LL << "cgroup 64" << "no memory";
+    QTest::newRow("16 MiB of text in a 256 MiB cgroup") << "text 16" << 0LL << "cgroup 256" << "ok 1";
+}
+
+namespace {
+
+/// Writes mebibytes MiB of one repeated code unit.
+bool WriteRepeated(const QString& fileName, int mebibytes, char16_t unit)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray piece(1 << 20, '\0');
+    for (int i = 0; i < piece.size(); i += 2) {
+        piece[i] = static_cast<char>(unit & 0xFF);
+        piece[i + 1] = static_cast<char>(unit >> 8);
+    }
+    for (int i = 0; i < mebibytes; ++i) {
+        if (file.write(piece) != piece.size())
+            return false;
+    }
+    return true;
+}
+
+/// The memory cgroup folder of this process (v1 or v2), or empty.
+QString OwnMemoryCgroup()
+{
+    QFile own(QStringLiteral("/proc/self/cgroup"));
+    if (!own.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : own.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(':');
+        if (parts.size() < 3)
+            continue;
+        const QString path = QString::fromUtf8(parts.mid(2).join(':'));
+        if (parts[1].split(',').contains("memory") && QFileInfo::exists("/sys/fs/cgroup/memory" + path))
+            return "/sys/fs/cgroup/memory" + path;
+        if (parts[0] == "0" && parts[1].isEmpty() && QFileInfo::exists("/sys/fs/cgroup" + path + "/memory.max"))
+            return "/sys/fs/cgroup" + path;
+    }
+    return {};
+}
+
+bool WriteSetting(const QString& path, const QByteArray& value)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(value) == value.size() && file.flush();
+}
+
+} // namespace
+
+void TestReadFaults::withinMemory()
+{
+    QFETCH(QString, content);
+    QFETCH(qint64, sparseSize);
+    QFETCH(QString, limit);
+    QFETCH(QString, expected);
+    const QStringList limitParts = limit.split(u' ');
 #if defined(__SANITIZE_ADDRESS__)
-    QSKIP("AddressSanitizer ends the process on a failed allocation instead of throwing");
-#else
-    const QString fileName = dir_.filePath(QStringLiteral("sparse.txt"));
-    QVERIFY(WriteBytes(fileName, Le(u"A"sv)));
-    if (::truncate(Native(fileName).constData(), 16LL << 30) != 0)
-        QSKIP(qPrintable(QStringLiteral("no sparse file of 16 GiB here: ") + std::strerror(errno)));
+    if (limitParts[0] == u"address")
+        QSKIP("AddressSanitizer's shadow memory takes the address space that the limit is about");
+    if (limitParts[0] == u"cgroup" && expected != u"ok 1")
+        QSKIP("AddressSanitizer keeps freed buffers in its quarantine, where the cgroup counts them");
+#endif
+    QString cgroup;
+    if (limitParts[0] == u"cgroup") {
+        const QString own = OwnMemoryCgroup();
+        if (::geteuid() != 0 || own.isEmpty())
+            QSKIP("needs root and a memory cgroup of this process to make a child cgroup in");
+        cgroup = own + QStringLiteral("/zelm-read-%1").arg(::getpid());
+        if (!QDir().mkdir(cgroup))
+            QSKIP(qPrintable("cannot make the cgroup " + cgroup));
+        const QByteArray bytes = QByteArray::number(limitParts[1].toLongLong() << 20);
+        const bool version2 = QFileInfo::exists(cgroup + "/memory.max");
+        if (!WriteSetting(cgroup + (version2 ? "/memory.max" : "/memory.limit_in_bytes"), bytes)) {
+            QDir().rmdir(cgroup);
+            QSKIP("cannot set the cgroup's memory limit");
+        }
+    }
+
+    const QString fileName = dir_.filePath(QStringLiteral("large.txt"));
+    const QStringList contentParts = content.split(u' ');
+    if (contentParts[0] == u"lines")
+        QVERIFY(WriteBytes(fileName, Le(u"A\r\nB"sv)));
+    else
+        QVERIFY(WriteRepeated(fileName, contentParts[1].toInt(), contentParts[0] == u"text" ? u'A' : u'\n'));
+    if (sparseSize > 0 && ::truncate(Native(fileName).constData(), sparseSize) != 0) {
+        ::unlink(Native(fileName).constData());
+        QSKIP(qPrintable(QStringLiteral("no sparse file of that size here: ") + std::strerror(errno)));
+    }
 
     const ChildRun run = RunInChild(Identity::Same, [&] {
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = 4ULL << 30;
-        if (::setrlimit(RLIMIT_AS, &limit) != 0)
-            return QStringLiteral("setrlimit failed");
+        // Under a tight address-space limit the parallel split's threads
+        // would find no room for their stacks: one thread does it all.
+        const zelm::parallel::WorkerLimit oneThread(1);
+        if (limitParts[0] == u"address") {
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            if (!statm.open(QIODevice::ReadOnly))
+                return QStringLiteral("no /proc/self/statm");
+            const qint64 mapped = statm.readAll().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
+            rlimit rl{};
+            rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(mapped + (limitParts[1].toLongLong() << 20));
+            if (::setrlimit(RLIMIT_AS, &rl) != 0)
+                return QStringLiteral("setrlimit failed");
+        } else if (!cgroup.isEmpty() && !WriteSetting(cgroup + "/cgroup.procs", "0")) {
+            return QStringLiteral("cannot enter the cgroup");
+        }
         zelm::OutlineLines lines = Sentinel();
         const QString outcome = Outcome([&] { zelm::ReadOutlineFile(Path(fileName), lines); });
-        return outcome + " | " + RenderOutline(lines);
+        return outcome + QStringLiteral(" | %1 lines").arg(lines.Count());
     });
     ::unlink(Native(fileName).constData());
+    if (!cgroup.isEmpty())
+        QDir().rmdir(cgroup);
     if (!run.skipReason.isEmpty())
         QSKIP(qPrintable(run.skipReason));
-    QCOMPARE(run.result, ReadErrorFor(fileName, QStringLiteral("Cannot allocate memory")) + " | " + sentinelText);
-#endif
+    const QStringList expectedParts = expected.split(u' ');
+    QCOMPARE(run.result, expectedParts[0] == u"ok"
+                             ? QStringLiteral("ok | %1 lines").arg(expectedParts[1])
+                             : ReadErrorFor(fileName, QStringLiteral("Cannot allocate memory")) + " | 2 lines");
 }
 
 // The file changes after its first piece was read: the read is refused and
@@ -276,6 +404,70 @@ void TestReadFaults::changedWhileRead()
     QVERIFY(changed);
     QCOMPARE(outcome, ReadErrorFor(fileName, QStringLiteral("The file changed while it was read")));
     QCOMPARE(RenderOutline(lines), sentinelText);
+}
+
+// On a file system that keeps whole seconds only (ext4 with 128-byte
+// inodes, on a loop device), a rewrite at the same size within the second
+// the read began changes neither size nor times: a second look at the first
+// and last piece finds it there. (A change only in the middle of a large
+// file stays unseen; the documentation says so.)
+void TestReadFaults::changedWithinOneSecond_data()
+{
+    QTest::addColumn<qint64>("at"); // where one unit is rewritten; -1: nothing changes
+    QTest::newRow("first piece") << 0LL;
+    QTest::newRow("last piece") << qint64(3 << 20) - 2;
+    QTest::newRow("nothing changed") << -1LL;
+}
+
+void TestReadFaults::changedWithinOneSecond()
+{
+    QFETCH(qint64, at);
+    if (::geteuid() != 0)
+        QSKIP("mounting a file system image needs root");
+    const QString image = dir_.filePath(QStringLiteral("seconds.img"));
+    const QString mountPoint = dir_.filePath(QStringLiteral("seconds"));
+    QVERIFY(QDir().mkpath(mountPoint));
+    QFile(image).remove();
+    QVERIFY(::truncate(Native(image).constData(), 0) == 0 || QFile(image).open(QIODevice::WriteOnly));
+    QVERIFY(::truncate(Native(image).constData(), 16 << 20) == 0);
+    const auto quietly = [](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(program, arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    };
+    if (!quietly(QStringLiteral("mkfs.ext4"), {"-q", "-F", "-I", "128", image}))
+        QSKIP("mkfs.ext4 cannot make a file system with whole-second times here");
+    if (!quietly(QStringLiteral("mount"), {"-o", "loop", image, mountPoint}))
+        QSKIP("no loop device to mount the image on");
+    const MountGuard unmount(Native(mountPoint));
+
+    const QString fileName = mountPoint + QStringLiteral("/outline.txt");
+    QVERIFY(WriteRepeated(fileName, 3, u'A'));
+    zelm::OutlineLines lines = Sentinel();
+    bool rewritten = false;
+    const QString outcome = Outcome([&] {
+        zelm::ReadOutlineFileWatched(Path(fileName), lines, [&](std::size_t soFar) {
+            if (rewritten || soFar < std::size_t(3 << 20))
+                return;
+            rewritten = true;
+            if (at < 0)
+                return;
+            const int fd = ::open(Native(fileName).constData(), O_WRONLY);
+            QVERIFY(::pwrite(fd, "B", 1, at) == 1);
+            ::close(fd);
+        });
+    });
+    QVERIFY(rewritten);
+    if (at < 0) {
+        QCOMPARE(outcome, QStringLiteral("ok"));
+        QCOMPARE(lines.Count(), std::size_t{1});
+    } else {
+        QCOMPARE(outcome, ReadErrorFor(fileName, QStringLiteral("The file changed while it was read")));
+        QCOMPARE(RenderOutline(lines), sentinelText);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestReadFaults)

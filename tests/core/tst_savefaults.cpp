@@ -7,7 +7,9 @@
 #include "CoreTestSupport.h"
 #include "FileFaultSupport.h"
 #include "OutlineFileWriting.h"
+#include "SaverProcess.h"
 
+#include <Zelm/OutlineCore/OutlineReader.h>
 #include <Zelm/OutlineCore/OutlineWriter.h>
 
 #include <QCryptographicHash>
@@ -96,6 +98,16 @@ private Q_SLOTS:
     void fullDisk();
     void killedSaveLeavesNothing_data();
     void killedSaveLeavesNothing();
+    void injectedFaults_data();
+    void injectedFaults();
+    void recoveryFileRemains_data();
+    void recoveryFileRemains();
+    void twoSavers_data();
+    void twoSavers();
+    void readDuringSave();
+
+private:
+    StateFolderGuard state_;
 };
 
 // What another process could see of a save under way, at the moment before
@@ -144,9 +156,10 @@ void TestSaveFaults::whileSaving()
             struct stat info {};
             ::fstat(fd, &info);
             const bool unnamed = info.st_nlink == 0;
-            // A named temporary shows as one more name; an unnamed one as none.
+            // A named temporary shows as one more name, an unnamed one as
+            // none; written in place, the copy of the old content is the one.
             const bool namesAsExpected = unnamed ? Entries(dir.path()) == entriesBefore
-                                                 : Entries(dir.path()).size() == entriesBefore.size() + (sameFile ? 0 : 1);
+                                                 : Entries(dir.path()).size() == entriesBefore.size() + 1;
             seen = QStringLiteral("mode %1, owner %2:%3, size %4, same file %5, names as expected %6")
                        .arg(QString::number(info.st_mode & 07777, 8))
                        .arg(info.st_uid)
@@ -325,7 +338,8 @@ void TestSaveFaults::longNames()
 // Another user plants a link in a shared sticky folder, pointing at root's
 // private file (or where one would be created). Whether root's save follows
 // it is the kernel's decision, made by fs.protected_symlinks as this machine
-// has it: protected, the save is refused and the private folder untouched.
+// has it: protected, the save is refused and the private folder untouched;
+// followed, the file is replaced in its own folder with its mode and owner.
 void TestSaveFaults::plantedLink_data()
 {
     QTest::addColumn<bool>("targetExists");
@@ -374,8 +388,9 @@ void TestSaveFaults::plantedLink()
         QCOMPARE(outcome, QStringLiteral("ok"));
         QCOMPARE(ReadBytes(target), OutlineBytes(QStringLiteral("0:root's outline")));
         if (targetExists) {
-            QCOMPARE(StatOf(target).st_ino, inodeBefore); // written through, not replaced
+            QVERIFY(StatOf(target).st_ino != inodeBefore); // replaced in its own folder
             QCOMPARE(StatOf(target).st_mode & 07777, 0600u);
+            QCOMPARE(StatOf(target).st_uid, uid_t{0});
         }
         QCOMPARE(Entries(secret), QStringList{"secret.txt"});
     }
@@ -457,14 +472,18 @@ void TestSaveFaults::sizeLimitIsAnError()
 void TestSaveFaults::fullDisk_data()
 {
     QTest::addColumn<Layout>("layout");
-    QTest::newRow("replaced by a new file") << Layout::OneLink;
-    QTest::newRow("written in place") << Layout::TwoLinks;
-    QTest::newRow("new file") << Layout::NewFile;
+    QTest::addColumn<QString>("reason");
+    const QString full = QStringLiteral("No space left on device");
+    QTest::newRow("replaced by a new file") << Layout::OneLink << full;
+    // Written in place, the copy of the old content comes first, and fails.
+    QTest::newRow("written in place") << Layout::TwoLinks << "No copy of its content can be kept meanwhile: " + full;
+    QTest::newRow("new file") << Layout::NewFile << full;
 }
 
 void TestSaveFaults::fullDisk()
 {
     QFETCH(Layout, layout);
+    QFETCH(QString, reason);
     if (::geteuid() != 0)
         QSKIP("mounting a small tmpfs needs root");
     QTemporaryDir dir;
@@ -494,7 +513,7 @@ void TestSaveFaults::fullDisk()
 
     const BuiltOutline built(GeneratedOutline(500));
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); }),
-             WriteErrorFor(fileName, QStringLiteral("No space left on device")));
+             WriteErrorFor(fileName, reason));
     QCOMPARE(Facts(fileName), factsBefore);
     QCOMPARE(Entries(mountPoint), entriesBefore);
 }
@@ -556,13 +575,13 @@ void TestSaveFaults::killedSaveLeavesNothing()
         const QStringList entries = Entries(dir.path());
         const QByteArray now = ReadBytes(fileName);
         ++(entries.isEmpty() ? nothing : now == newBytes ? newFound : oldKept);
-        // Replacing links the finished, flushed content under a short name
-        // and renames it over the target: a kill between those two calls
-        // leaves that complete copy beside the untouched old file. Nothing
-        // else may be left, and nothing torn.
+        // Replacing links the finished, flushed content under a temporary
+        // name and renames it over the target: a kill between those two
+        // calls leaves that complete copy beside the untouched old file (the
+        // next save removes it). Nothing else may be left, and nothing torn.
         QStringList others = entries;
         others.removeAll(QStringLiteral("target.txt"));
-        if (replacing && others.size() == 1 && others.front().startsWith(QStringLiteral(".~"))) {
+        if (replacing && others.size() == 1 && others.front().startsWith(QStringLiteral(".target.txt.~"))) {
             ++linkedNotRenamed;
             QCOMPARE(now, oldBytes);
             QCOMPARE(ReadBytes(dir.filePath(others.front())), newBytes);
@@ -577,6 +596,185 @@ void TestSaveFaults::killedSaveLeavesNothing()
     // Where the kills landed depends on the machine; shown, never asserted.
     qInfo("killed saves: %d left the old file, %d the new one, %d nothing, %d the new one not yet renamed", oldKept,
           newFound, nothing, linkedNotRenamed);
+}
+
+// The file system fails a call of a save in a separate saver (a library
+// preloaded into it makes the call fail): a failing commit (close, fsync,
+// rename, link) fails the save with the old file as it was and no temporary
+// left; only refusals that writing in place gets round (another mount, a
+// busy name) send the save there. A write failing part way in place puts the
+// old content back from the recovery copy; where even that fails, the copy
+// stays, the message names it, and a load refuses.
+void TestSaveFaults::injectedFaults_data()
+{
+    QTest::addColumn<Layout>("layout");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason"); // empty: the save succeeds; "@" stands for the recovery file
+    QTest::addColumn<bool>("recoveryStays");
+
+    const QString io = QStringLiteral("Input/output error");
+    QTest::newRow("close EIO on the temporary") << Layout::OneLink << "close" << EIO << io << false;
+    QTest::newRow("fsync EIO on the temporary") << Layout::OneLink << "fsync" << EIO << io << false;
+    QTest::newRow("rename EIO") << Layout::OneLink << "rename" << EIO << io << false;
+    QTest::newRow("rename ENOSPC") << Layout::OneLink << "rename" << ENOSPC << "No space left on device" << false;
+    QTest::newRow("rename EDQUOT") << Layout::OneLink << "rename" << EDQUOT << "Disk quota exceeded" << false;
+    QTest::newRow("new file, link EIO") << Layout::NewFile << "link" << EIO << io << false;
+    QTest::newRow("new file, close EIO") << Layout::NewFile << "close" << EIO << io << false;
+    QTest::newRow("rename EXDEV: in place") << Layout::OneLink << "rename" << EXDEV << "" << false;
+    QTest::newRow("rename EBUSY: in place") << Layout::OneLink << "rename" << EBUSY << "" << false;
+    QTest::newRow("no O_TMPFILE") << Layout::OneLink << "tmpfile" << EOPNOTSUPP << "" << false;
+    QTest::newRow("write EIO in place, old content put back") << Layout::TwoLinks << "write" << EIO << io << false;
+    QTest::newRow("write EIO in place, putting back fails too")
+        << Layout::TwoLinks << "write+pwrite" << EIO << "It is incomplete; its previous content is in \"@\"" << true;
+}
+
+void TestSaveFaults::injectedFaults()
+{
+    QFETCH(Layout, layout);
+    QFETCH(QString, call);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QFETCH(bool, recoveryStays);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fileName = dir.filePath(QStringLiteral("old.txt"));
+    const QString recovery = dir.filePath(QStringLiteral(".old.txt.recovery"));
+    const QByteArray oldBytes = SaverBytes(20000, QStringLiteral("old"));
+    QVERIFY(PrepareOld(dir.path(), layout, oldBytes));
+    const QStringList entriesBefore = Entries(dir.path());
+    const QString factsBefore = Facts(fileName);
+
+    SaverSetup setup;
+    setup.faults = {{"ZELM_FAULT_DIR", dir.path()},
+                    {"ZELM_FAULT_CALL", call},
+                    {"ZELM_FAULT_ERRNO", QString::number(error)},
+                    {"ZELM_FAULT_AFTER", QString::number(1 << 16)}};
+    const QString result = SaveApart(fileName, 30000, QStringLiteral("new"), setup);
+
+    QString shown = reason;
+    shown.replace(u'@', recovery);
+    QCOMPARE(result, reason.isEmpty() ? QStringLiteral("ok") : WriteErrorFor(fileName, shown));
+    QStringList entriesAfter = entriesBefore;
+    if (layout == Layout::NewFile && reason.isEmpty())
+        entriesAfter << QStringLiteral("old.txt");
+    if (recoveryStays)
+        entriesAfter << QStringLiteral(".old.txt.recovery");
+    entriesAfter.sort();
+    QCOMPARE(Entries(dir.path()), entriesAfter);
+    if (reason.isEmpty()) {
+        QCOMPARE(ReadBytes(fileName), SaverBytes(30000, QStringLiteral("new")));
+    } else if (recoveryStays) {
+        QCOMPARE(ReadBytes(recovery), oldBytes);
+        zelm::OutlineLines lines;
+        QCOMPARE(Outcome([&] { zelm::ReadOutlineFile(Path(fileName), lines); }),
+                 "EFReadError: Cannot read file \"" + fileName
+                     + "\". A save of it was interrupted; its previous content is in \"" + recovery + "\"");
+    } else {
+        QCOMPARE(Facts(fileName), factsBefore);
+    }
+    QCOMPARE(Entries(state_.RecoveryFolder()), QStringList{});
+}
+
+// A recovery file left by an interrupted save stops both a load and a save
+// of its file, with a message naming it, until the user has dealt with it:
+// beside the file under the name it was saved by or under another of its
+// hard links' names, or in the state folder.
+void TestSaveFaults::recoveryFileRemains_data()
+{
+    QTest::addColumn<QString>("recoveryName"); // in the file's folder, or "state"
+    QTest::newRow("beside the file") << ".old.txt.recovery";
+    QTest::newRow("beside another hard link") << ".twin.txt.recovery";
+    QTest::newRow("in the state folder") << "state";
+}
+
+void TestSaveFaults::recoveryFileRemains()
+{
+    QFETCH(QString, recoveryName);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(PrepareOld(dir.path(), Layout::TwoLinks, OutlineBytes(QStringLiteral("0:perhaps torn"))));
+    const QString fileName = dir.filePath(QStringLiteral("old.txt"));
+    QString recovery = dir.filePath(recoveryName);
+    if (recoveryName == u"state") {
+        const struct stat info = StatOf(fileName);
+        QVERIFY(QDir().mkpath(state_.RecoveryFolder()));
+        recovery = state_.RecoveryFolder() + QStringLiteral("/%1-%2.recovery").arg(info.st_dev).arg(info.st_ino);
+    }
+    QVERIFY(WriteBytes(recovery, OutlineBytes(QStringLiteral("0:old"))));
+    const QString factsBefore = Facts(fileName);
+    const QString because = "A save of it was interrupted; its previous content is in \"" + recovery + "\"";
+
+    zelm::OutlineLines lines = ParseOutline(QStringLiteral("0:Keep"));
+    QCOMPARE(Outcome([&] { zelm::ReadOutlineFile(Path(fileName), lines); }),
+             "EFReadError: Cannot read file \"" + fileName + "\". " + because);
+    QCOMPARE(RenderOutline(lines), QStringLiteral("0:Keep"));
+    const BuiltOutline built(QStringLiteral("0:new"));
+    QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); }), CreateErrorFor(fileName, because));
+    QCOMPARE(Facts(fileName), factsBefore);
+
+    QVERIFY(QFile::remove(recovery)); // as the user does once the file is restored, or found whole
+    QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); }), QStringLiteral("ok"));
+    QCOMPARE(Outcome([&] { zelm::ReadOutlineFile(Path(fileName), lines); }), QStringLiteral("ok"));
+    QCOMPARE(RenderOutline(lines), QStringLiteral("0:new"));
+}
+
+// Two processes save one file at the same moment: each save holds the file
+// alone, so both succeed one after the other and the file is one of the two
+// complete contents, never a mixture.
+void TestSaveFaults::twoSavers_data()
+{
+    QTest::addColumn<Layout>("layout");
+    QTest::newRow("two hard links, in place") << Layout::TwoLinks;
+    QTest::newRow("one link, replaced") << Layout::OneLink;
+}
+
+void TestSaveFaults::twoSavers()
+{
+    QFETCH(Layout, layout);
+    const QByteArray first = SaverBytes(100000, QStringLiteral("first"));
+    const QByteArray second = SaverBytes(120000, QStringLiteral("second"));
+    for (int round = 0; round < 4; ++round) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(PrepareOld(dir.path(), layout, OutlineBytes(QStringLiteral("0:old"))));
+        const QString fileName = dir.filePath(QStringLiteral("old.txt"));
+        const QStringList entriesBefore = Entries(dir.path());
+        SaverProcess one({QStringLiteral("save"), fileName, QStringLiteral("100000"), QStringLiteral("first")});
+        SaverProcess two({QStringLiteral("save"), fileName, QStringLiteral("120000"), QStringLiteral("second")});
+        QCOMPARE(one.Result(), QStringLiteral("ok"));
+        QCOMPARE(two.Result(), QStringLiteral("ok"));
+        const QByteArray now = ReadBytes(fileName);
+        QVERIFY2(now == first || now == second, qPrintable(QStringLiteral("round %1: a mixture").arg(round)));
+        if (layout == Layout::TwoLinks)
+            QCOMPARE(ReadBytes(dir.filePath(QStringLiteral("twin.txt"))), now);
+        QCOMPARE(Entries(dir.path()), entriesBefore);
+    }
+}
+
+// A read while another process writes the file in place waits for the save
+// to end (or the save for the read): it gives the whole old or the whole new
+// outline, never a part, and no "changed while read".
+void TestSaveFaults::readDuringSave()
+{
+    const int oldLines = 1000;
+    const int newLines = 300000;
+    for (int round = 0; round < 4; ++round) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(PrepareOld(dir.path(), Layout::TwoLinks, SaverBytes(oldLines, QStringLiteral("old"))));
+        const QString fileName = dir.filePath(QStringLiteral("old.txt"));
+        SaverProcess saver({QStringLiteral("save"), fileName, QString::number(newLines), QStringLiteral("new")});
+        QVERIFY2(saver.WaitForSaving(), qPrintable(saver.Diagnosis()));
+        ::usleep(static_cast<useconds_t>(round * 5000));
+        zelm::OutlineLines lines;
+        const QString outcome = Outcome([&] { zelm::ReadOutlineFile(Path(fileName), lines); });
+        QCOMPARE(outcome, QStringLiteral("ok"));
+        QVERIFY2(lines.Count() == std::size_t(oldLines) || lines.Count() == std::size_t(newLines),
+                 qPrintable(QStringLiteral("round %1: %2 lines").arg(round).arg(lines.Count())));
+        QCOMPARE(saver.Result(), QStringLiteral("ok"));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestSaveFaults)

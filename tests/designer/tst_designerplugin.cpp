@@ -11,6 +11,8 @@
 
 #include <QDesignerCustomWidgetInterface>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPluginLoader>
@@ -115,6 +117,34 @@ private Q_SLOTS:
         QCOMPARE(reader.attributes().value(QLatin1String("class")).toString(), plugin_->name());
         const CustomWidgetEntry entry = customWidgetEntry(xml, plugin_->name());
         QCOMPARE(describe(entry), describe({plugin_->name(), "QTreeView", plugin_->includeFile(), "global"}));
+    }
+
+    // The widget box shows the program's picture for it.
+    void widgetBoxIcon()
+    {
+        const QIcon icon = plugin_->icon();
+        QVERIFY(!icon.isNull());
+        const QImage ours(QStringLiteral(QUORVEL_SOURCE_DIR "/app/resources/quorvel.png"));
+        QCOMPARE(icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32),
+                 ours.convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // A new tree's SearchBoxName is marked untranslatable, so that uic sets
+    // the name as it is rather than through translate().
+    void searchBoxNameIsNotTranslated()
+    {
+        QXmlStreamReader reader(plugin_->domXml());
+        bool found = false;
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"property"
+                && reader.attributes().value(QLatin1String("name")) == u"SearchBoxName") {
+                QVERIFY(reader.readNextStartElement() && reader.name() == u"string");
+                QCOMPARE(reader.attributes().value(QLatin1String("notr")).toString(), QStringLiteral("true"));
+                found = true;
+            }
+        }
+        QVERIFY(!reader.hasError());
+        QVERIFY(found);
     }
 
     // The program's form lists the tree exactly as a form made in Designer does.

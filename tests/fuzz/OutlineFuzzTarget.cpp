@@ -1,13 +1,20 @@
-// Fuzz target for the outline reader and the rebuild. An input is a filter
-// and an outline file: its first byte gives the filter's length in code
-// units (0 to 3), the next units are the filter, the rest is the file. For
-// each input:
+// Fuzz target for the outline reader, the rebuild and the file writer. An
+// input is a filter and an outline file: its first byte gives the filter's
+// length in code units (0 to 3, the low two bits), how small the parallel
+// loops' chunks are (the next three bits: 1 to 7 items, or the normal rule
+// for 0) and how the file is saved (the top bit: as a file with two hard
+// links, so written in place with a recovery copy, else replaced by a new
+// file); the next units are the filter, the rest is the file. The loops run
+// on four workers, so chunk borders fall anywhere and chunks run at once.
+// For each input:
 //
 // - the reader, from memory and from a real file, gives the reference's lines;
 // - the rebuild gives the reference's tree, error and message; a filtered
 //   tree holds only input lines, in their order;
 // - read → write → read gives the same lines (first line at level 0, tabs
-//   for indentation), and writing again gives the same bytes.
+//   for indentation), and writing again gives the same bytes;
+// - saving the tree to a file and reading it back gives the written bytes'
+//   lines, and leaves nothing else in the folder.
 
 #include "ReferenceOutline.h"
 
@@ -18,8 +25,11 @@
 #include <Zelm/OutlineCore/OutlineTree.h>
 #include <Zelm/OutlineCore/OutlineWriter.h>
 
+#include "ParallelLoops.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +103,58 @@ std::vector<std::u16string> readThroughFile(const std::uint8_t* data, std::size_
     return linesOf(lines);
 }
 
+/// A folder of this process's own for the saved files, made on first use
+/// and removed when the process ends.
+const std::filesystem::path& saveFolder()
+{
+    struct Folder {
+        std::filesystem::path path;
+        Folder()
+        {
+            std::string pattern = (std::filesystem::temp_directory_path() / "zelm-fuzz-XXXXXX").string();
+            if (::mkdtemp(pattern.data()) == nullptr)
+                fail("a temporary folder can be made");
+            path = pattern;
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
+/// Saves tree with the writer, as a file with one name or with two, reads
+/// it back and removes it: the lines read are those of the written bytes,
+/// and the save left nothing beside the file.
+void saveAndReadBack(const zelm::OutlineTree& tree, const std::string& written, bool twoLinks)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = saveFolder() / "outline.txt";
+    const fs::path twin = saveFolder() / "twin.txt";
+    std::error_code ignored;
+    fs::remove(twin, ignored);
+    {
+        std::FILE* old = std::fopen(file.c_str(), "wb"); // an old content to replace
+        if (old == nullptr)
+            fail("the old file can be written");
+        std::fputs("old", old);
+        std::fclose(old);
+    }
+    if (twoLinks)
+        fs::create_hard_link(file, twin);
+    zelm::WriteOutlineFile(file, tree);
+    zelm::OutlineLines back;
+    zelm::ReadOutlineFile(file, back);
+    check(linesOf(back) == linesOf(zelm::DecodeOutline(written)), "a saved file reads back as the written bytes");
+    std::size_t names = 0;
+    for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator(saveFolder()))
+        ++names;
+    check(names == (twoLinks ? 2u : 1u), "a save leaves no temporary and no recovery file");
+}
+
 /// Each node's text is the item text of an input line, in input order.
 bool onlyInputLines(const std::vector<reference::Node>& nodes, const std::vector<std::u16string>& input)
 {
@@ -113,6 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
+    static const zelm::parallel::WorkerLimit fourWorkers(4);
+    const std::size_t chunkItems = (data[0] >> 2) & 7;
+    zelm::parallel::ForceChunkItems(chunkItems);
+    const bool twoLinks = (data[0] & 0x80) != 0;
     const std::size_t filterLength = std::min<std::size_t>(data[0] % 4, (size - 1) / 2);
     std::u16string filter;
     for (std::size_t i = 0; i < filterLength; ++i)
@@ -143,6 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (rebuild(tree, lines, {}).failed)
         return 0;
     const std::string written = zelm::EncodeOutline(tree);
+    saveAndReadBack(tree, written, twoLinks);
     const zelm::OutlineLines back = zelm::DecodeOutline(written);
     std::vector<std::u16string> normalised;
     bool firstTextHadMark = false;

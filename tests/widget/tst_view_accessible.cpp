@@ -1,13 +1,11 @@
 // The widget through QAccessible, item by item against a plain QTreeView
 // over a QStandardItemModel holding the same outline, expanded the same way.
-#include "WidgetFixture.h"
+#include "PlainTree.h"
 
 #include <QAccessible>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
-#include <QStandardItemModel>
-#include <QTreeView>
 
 using namespace fixture;
 
@@ -35,55 +33,6 @@ void recordEvent(QAccessibleEvent* event)
         events() << QString("%1 %2").arg(event->type() == QAccessible::Focus ? "focus" : "selected").arg(event->child());
     }
 }
-
-/// The same outline in a QStandardItemModel under a plain QTreeView.
-struct PlainTree {
-    explicit PlainTree(const TZelmSearchTreeview& tree)
-    {
-        fill(tree, TTreeNode(), model.invisibleRootItem());
-        view.setModel(&model);
-        view.setHeaderHidden(true);
-        view.setSelectionMode(QAbstractItemView::SingleSelection);
-        view.setFocusPolicy(Qt::TabFocus);
-        view.resize(tree.size());
-        expandLike(tree, TTreeNode(), QModelIndex());
-        view.show();
-    }
-
-    void fill(const TZelmSearchTreeview& tree, const TTreeNode& parent, QStandardItem* item)
-    {
-        const int count = parent.IsValid() ? parent.Count() : tree.TopLevelCount();
-        for (int i = 0; i < count; ++i) {
-            const TTreeNode node = parent.IsValid() ? parent.Item(i) : tree.TopLevelNode(i);
-            auto* child = new QStandardItem(node.Text());
-            child->setEditable(false);
-            item->appendRow(child);
-            fill(tree, node, child);
-        }
-    }
-
-    void expandLike(const TZelmSearchTreeview& tree, const TTreeNode& parent, const QModelIndex& index)
-    {
-        const int count = parent.IsValid() ? parent.Count() : tree.TopLevelCount();
-        for (int i = 0; i < count; ++i) {
-            const TTreeNode node = parent.IsValid() ? parent.Item(i) : tree.TopLevelNode(i);
-            const QModelIndex child = model.index(i, 0, index);
-            view.setExpanded(child, node.Expanded() && node.HasChildren());
-            expandLike(tree, node, child);
-        }
-    }
-
-    /// The plain view's item for a text, in view order.
-    QModelIndex find(const QString& text) const
-    {
-        const QModelIndexList found = model.match(model.index(0, 0), Qt::DisplayRole, text, 1,
-                                                  Qt::MatchExactly | Qt::MatchRecursive);
-        return found.value(0);
-    }
-
-    QStandardItemModel model;
-    QTreeView view;
-};
 
 QString stateText(QAccessible::State state)
 {

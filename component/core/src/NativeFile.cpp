@@ -72,12 +72,18 @@ long long NativeFile::Read(void* buffer, std::size_t size) noexcept
     }
 }
 
-bool NativeFile::WriteAll(const void* data, std::size_t size) noexcept
+namespace {
+
+/// Writes all of size bytes at the file position (offset null) or at
+/// *offset, retrying short writes.
+bool writeWhole(int fd, const void* data, std::size_t size, const unsigned long long* offset) noexcept
 {
     constexpr std::size_t maxChunk = std::size_t{1} << 30;
     const char* p = static_cast<const char*>(data);
+    unsigned long long at = offset != nullptr ? *offset : 0;
     while (size > 0) {
-        const ssize_t put = ::write(fd_, p, size < maxChunk ? size : maxChunk);
+        const std::size_t n = size < maxChunk ? size : maxChunk;
+        const ssize_t put = offset != nullptr ? ::pwrite(fd, p, n, static_cast<off_t>(at)) : ::write(fd, p, n);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -89,8 +95,21 @@ bool NativeFile::WriteAll(const void* data, std::size_t size) noexcept
         }
         p += put;
         size -= static_cast<std::size_t>(put);
+        at += static_cast<unsigned long long>(put);
     }
     return true;
+}
+
+} // namespace
+
+bool NativeFile::WriteAll(const void* data, std::size_t size) noexcept
+{
+    return writeWhole(fd_, data, size, nullptr);
+}
+
+bool NativeFile::WriteAllAt(const void* data, std::size_t size, unsigned long long offset) noexcept
+{
+    return writeWhole(fd_, data, size, &offset);
 }
 
 bool NativeFile::Truncate(unsigned long long length) noexcept

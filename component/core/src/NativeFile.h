@@ -42,6 +42,9 @@ public:
     long long Read(void* buffer, std::size_t size) noexcept;
     /// Writes all of size bytes, retrying short writes; false on failure.
     bool WriteAll(const void* data, std::size_t size) noexcept;
+    /// Writes all of size bytes at offset, leaving the file position alone;
+    /// false on failure.
+    bool WriteAllAt(const void* data, std::size_t size, unsigned long long offset) noexcept;
     /// Sets the file's length; false on failure.
     bool Truncate(unsigned long long length) noexcept;
     /// Flushes the file's data to the storage device; false on failure.

@@ -2,9 +2,11 @@
 
 #include <Zelm/OutlineCore/Exceptions.h>
 #include "FileAttributes.h"
+#include "FileLock.h"
 #include "FileSizeSignalGuard.h"
 #include "NativeFile.h"
 #include "OutlineFileWriting.h"
+#include "RecoveryFile.h"
 #include "TemporaryFile.h"
 #include "TextConversion.h"
 
@@ -136,25 +138,18 @@ bool reserveLength(NativeFile& file, unsigned long long oldLength, unsigned long
     // Without allocation by the file system, zeros past the old end claim
     // the space; the old bytes are not touched either way.
     static const char zeros[1 << 16] = {};
-    for (unsigned long long at = oldLength; at < newLength;) {
+    for (unsigned long long at = oldLength; at < newLength; at += sizeof zeros) {
         const std::size_t n = static_cast<std::size_t>(std::min<unsigned long long>(sizeof zeros, newLength - at));
-        const ssize_t put = ::pwrite(fd, zeros, n, static_cast<off_t>(at));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            if (put == 0)
-                errno = ENOSPC;
+        if (!file.WriteAllAt(zeros, n, at))
             return false;
-        }
-        at += static_cast<unsigned long long>(put);
     }
     return true;
 }
 
 /// Overwrites the open file with the tree: the new length is reserved first,
 /// so a full disk or a size limit fails while the old content is whole.
-void writeInPlace(NativeFile& file, const struct ::stat& info, const OutlineTree& tree, const fs::path& fileName,
-                  const ContentWatch& beforeContent)
+void overwrite(NativeFile& file, const struct ::stat& info, const OutlineTree& tree, const fs::path& fileName,
+               const ContentWatch& beforeContent)
 {
     const unsigned long long oldLength = static_cast<unsigned long long>(info.st_size);
     const unsigned long long newLength = encodedLength(tree);
@@ -165,59 +160,204 @@ void writeInPlace(NativeFile& file, const struct ::stat& info, const OutlineTree
             file.Truncate(oldLength); // gives back what was claimed past the old end
         throwWriteError(fileName, failure);
     }
+    if (::lseek(file.Descriptor(), 0, SEEK_SET) != 0)
+        throwWriteError(fileName, lastError());
     writeContent(file, tree, fileName, beforeContent);
     if (!file.Truncate(newLength))
         throwWriteError(fileName, lastError());
     syncContent(file, fileName);
+}
+
+[[noreturn]] void throwRecoveryRemains(const fs::path& fileName, const fs::path& recovery)
+{
+    throwCreateError(fileName, FormatMessage(u"A save of it was interrupted; its previous content is in \"%s\"",
+                                             {MessagePath(recovery)}));
+}
+
+/// Writes the file in place with a way back: its old content is first copied
+/// to a recovery file, which is removed once the new content is flushed. A
+/// failure part way puts the old content back; where even that fails, the
+/// recovery file stays and the message names it.
+void writeInPlace(NativeFile& file, const fs::path& resolved, const struct ::stat& info, const OutlineTree& tree,
+                  const fs::path& fileName, bool readable, const ContentWatch& beforeContent)
+{
+    if (!readable) // a write-only file: no copy of it can be made
+        throwCreateError(fileName, EACCES);
+    RecoveryFile recovery = RecoveryFile::Make(resolved, file.Descriptor(), info);
+    if (!recovery.IsMade()) {
+        const int failure = lastError();
+        throw EFWriteError(FormatMessage(u"Cannot write file \"%s\". No copy of its content can be kept meanwhile: %s",
+                                         {MessagePath(fileName), SystemErrorText(failure)}));
+    }
+    try {
+        overwrite(file, info, tree, fileName, beforeContent);
+    } catch (const EFWriteError&) {
+        if (!recovery.RestoreInto(file)) {
+            throw EFWriteError(FormatMessage(
+                u"Cannot write file \"%s\". It is incomplete; its previous content is in \"%s\"",
+                {MessagePath(fileName), MessagePath(recovery.Path())}));
+        }
+        recovery.Remove();
+        throw;
+    }
+    recovery.Remove();
     if (!file.Close())
         throwWriteError(fileName, lastError());
 }
 
-/// Opens what fileName names through the kernel, following links with the
-/// kernel's own protections and creating the file a dangling link names, as
-/// a plain write would.
-NativeFile openFollowingLinks(const fs::path& fileName, struct ::stat& info)
+/// Refusals of a new file or a rename that writing in place gets round: the
+/// folder takes no new file (no permission, read-only, a sticky folder), or
+/// the name is a mount point or on another mount than its folder. Anything
+/// else (a failing device, a full disk, a quota) fails the save.
+bool inPlaceServes(int error) noexcept
 {
-    NativeFile file = NativeFile::Open(fileName, O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
-    if (!file.IsOpen())
-        throwCreateError(fileName, errno);
-    if (!file.Stat(info))
-        throwCreateError(fileName, errno);
-    return file;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EXDEV:
+    case EBUSY:
+    case EMLINK:
+    case ENOSYS:
+    case EOPNOTSUPP:
+        return true;
+    default:
+        return false;
+    }
 }
 
 /// A file that did not exist: written whole under no name, then linked in.
-void saveNewFile(const fs::path& fileName, const fs::path& folder, const OutlineTree& tree,
+/// False when the name was taken meanwhile (another save was quicker).
+bool saveNewFile(const fs::path& fileName, const fs::path& folder, const OutlineTree& tree,
                  const ContentWatch& beforeContent)
 {
-    TemporaryFile temporary = TemporaryFile::CreateIn(folder, 0666); // as a plain write creates it
+    TemporaryFile temporary = TemporaryFile::CreateFor(folder, fileName.filename().string(), 0666); // as a plain write creates it
     if (!temporary.IsOpen())
         throwCreateError(fileName, errno);
     writeContent(temporary.File(), tree, fileName, beforeContent);
     syncContent(temporary.File(), fileName);
-    if (!temporary.CommitAs(fileName, false))
-        throwCreateError(fileName, errno);
+    if (temporary.CommitAs(fileName, false)) {
+        // A killed save of this new file may have left its temporary.
+        TemporaryFile::RemoveLeftovers(folder, {fileName.filename().string()});
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    throwWriteError(fileName, lastError());
 }
 
 /// Replaces the regular file open as existing by a complete new one, where
-/// that changes nothing but the content: one name only, and the owner,
-/// group, mode and extended attributes all carried over before any data is
-/// written. Returns false, having changed nothing, where a rename would
-/// change more.
-bool replaceByRename(const fs::path& fileName, const fs::path& folder, NativeFile& existing,
+/// that changes nothing but the content: the owner, group, mode and extended
+/// attributes all carried over before any data is written. Returns false,
+/// having changed nothing, where a rename would change more or the folder
+/// refuses it in a way writing in place gets round; any other failure fails
+/// the save, with the old file as it was.
+bool replaceByRename(const fs::path& target, const fs::path& fileName, NativeFile& existing,
                      const struct ::stat& info, const OutlineTree& tree, const ContentWatch& beforeContent)
 {
-    if (info.st_nlink != 1)
-        return false;
-    TemporaryFile temporary = TemporaryFile::CreateIn(folder, 0600);
-    if (!temporary.IsOpen()
-        || !CopyFileAttributes(existing.Descriptor(), info, temporary.File().Descriptor()))
+    const fs::path folder = target.parent_path();
+    TemporaryFile temporary = TemporaryFile::CreateFor(folder, target.filename().string(), 0600);
+    if (!temporary.IsOpen()) {
+        if (inPlaceServes(errno))
+            return false;
+        throwCreateError(fileName, errno);
+    }
+    if (!CopyFileAttributes(existing.Descriptor(), info, temporary.File().Descriptor()))
         return false;
     writeContent(temporary.File(), tree, fileName, beforeContent);
     syncContent(temporary.File(), fileName);
-    // A rename the folder refuses (a mount point, a sticky folder) leaves
-    // the old file as it was, to be written in place.
-    return temporary.CommitAs(fileName, true);
+    if (temporary.CommitAs(target, true))
+        return true;
+    if (inPlaceServes(errno))
+        return false;
+    throwWriteError(fileName, lastError());
+}
+
+/// What an attempt at saving came to.
+enum class Attempt { Saved, Again };
+
+/// The existing file that fileName names, open for writing (and reading
+/// where allowed), with every link followed by the kernel, which applies its
+/// own protections; a dangling link gets its file created, as a plain write
+/// would.
+NativeFile openExisting(const fs::path& fileName, int flags, bool& readable)
+{
+    readable = true;
+    NativeFile file = NativeFile::Open(fileName, O_RDWR | O_NONBLOCK | flags, 0666);
+    if (!file.IsOpen() && errno == EACCES) {
+        readable = false;
+        file = NativeFile::Open(fileName, O_WRONLY | O_NONBLOCK | flags, 0666);
+    }
+    return file;
+}
+
+/// The path the open file has, every link resolved, or empty.
+fs::path resolvedPath(const NativeFile& file)
+{
+    std::error_code error;
+    fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(file.Descriptor()), error);
+    return error || !path.is_absolute() ? fs::path() : path;
+}
+
+/// Whether path (a link itself, not followed) names the file open as file.
+bool stillNames(const fs::path& path, const NativeFile& file)
+{
+    struct ::stat byName {}, open {};
+    return file.Stat(open) && ::lstat(path.c_str(), &byName) == 0 && byName.st_dev == open.st_dev
+        && byName.st_ino == open.st_ino;
+}
+
+Attempt saveOnce(const fs::path& fileName, const OutlineTree& tree, const ContentWatch& beforeContent)
+{
+    // The name itself first, not what a link names.
+    bool readable = true;
+    NativeFile existing = openExisting(fileName, O_NOFOLLOW, readable);
+    fs::path target = fileName;
+    if (!existing.IsOpen()) {
+        const int error = errno;
+        if (error == ENOENT) {
+            const fs::path folder = fileName.has_parent_path() ? fileName.parent_path() : fs::path(".");
+            return saveNewFile(fileName, folder, tree, beforeContent) ? Attempt::Saved : Attempt::Again;
+        }
+        if (error != ELOOP) // ELOOP: the name is a link, or a loop of them
+            throwCreateError(fileName, error);
+        // Through a link: the file it resolves to is replaced in its own
+        // folder, and the link stays a link.
+        existing = openExisting(fileName, O_CREAT, readable);
+        if (!existing.IsOpen())
+            throwCreateError(fileName, errno);
+        target = resolvedPath(existing);
+    }
+    struct ::stat info {};
+    if (!existing.Stat(info))
+        throwCreateError(fileName, errno);
+    // A pipe opened without a reader fails above; one with a reader, a
+    // device or a socket is never written.
+    if (!S_ISREG(info.st_mode))
+        throwCreateError(fileName, u"Not a regular file");
+
+    // One save of ours at a time: the lock is held until the new content has
+    // its name, or is written in place. A save that replaced the file while
+    // this one waited has made the name another file's: start again there.
+    if (LockWholeFile(existing.Descriptor(), LockKind::Exclusive, true) == LockOutcome::Held
+        && !target.empty() && !stillNames(target, existing))
+        return Attempt::Again;
+    if (!existing.Stat(info))
+        throwCreateError(fileName, errno);
+    // Where a link leads cannot be learnt without /proc: then the file is
+    // written in place through it, its way back named after the link.
+    const bool known = !target.empty();
+    const fs::path absolute = fs::absolute(known ? target : fileName);
+    const fs::path recovery = RecoveryFile::Find(absolute, info);
+    if (!recovery.empty())
+        throwRecoveryRemains(fileName, recovery);
+    // Killed saves' temporaries, of the file and of its recovery copy.
+    const std::string name = absolute.filename().string();
+    TemporaryFile::RemoveLeftovers(absolute.parent_path(), {name, RecoveryFile::BesideName(name)});
+    if (known && info.st_nlink == 1 && replaceByRename(absolute, fileName, existing, info, tree, beforeContent))
+        return Attempt::Saved;
+    writeInPlace(existing, absolute, info, tree, fileName, readable, beforeContent);
+    return Attempt::Saved;
 }
 
 } // namespace
@@ -238,33 +378,14 @@ void WriteOutlineFileWatched(const fs::path& fileName, const OutlineTree& tree,
                              const std::function<void(int)>& beforeContent)
 {
     const FileSizeSignalGuard sizeLimitIsAnError;
-    const fs::path folder = fileName.has_parent_path() ? fileName.parent_path() : fs::path(".");
-
-    // The name itself, not what a link names: a link is written through.
-    NativeFile existing = NativeFile::Open(fileName, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
-    struct ::stat info {};
-    bool throughLink = false;
-    if (existing.IsOpen()) {
-        if (!existing.Stat(info))
-            throwCreateError(fileName, errno);
-    } else {
-        const int error = errno;
-        if (error == ENOENT) {
-            saveNewFile(fileName, folder, tree, beforeContent);
+    // Each new attempt follows another save that replaced or created the
+    // file meanwhile; a name that changes on every look is given up on.
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (saveOnce(fileName, tree, beforeContent) == Attempt::Saved)
             return;
-        }
-        if (error != ELOOP) // ELOOP: the name is a link, or a loop of them
-            throwCreateError(fileName, error);
-        existing = openFollowingLinks(fileName, info);
-        throughLink = true;
     }
-    // A pipe opened without a reader fails above; one with a reader, a
-    // device or a socket is never written.
-    if (!S_ISREG(info.st_mode))
-        throwCreateError(fileName, u"Not a regular file");
-    if (!throughLink && replaceByRename(fileName, folder, existing, info, tree, beforeContent))
-        return;
-    writeInPlace(existing, info, tree, fileName, beforeContent);
+    throwCreateError(fileName, u"The file kept changing while it was saved");
 }
 
 } // namespace zelm

@@ -171,7 +171,17 @@ public:
     const TZelmSearchTreeviewPrivate* viewPrivate() const { return TZelmSearchTreeviewPrivate::get(view()); }
 
     QAccessible::Role role() const override { return QAccessible::Tree; }
-    QAccessible::State state() const override { return {}; }
+    QAccessible::State state() const override
+    {
+        // What a screen reader needs to offer the tree as a place to go to.
+        QAccessible::State state;
+        const TZelmSearchTreeview* tree = view();
+        state.focusable = tree->focusPolicy() != Qt::NoFocus;
+        state.focused = tree->hasFocus();
+        state.disabled = !tree->isEnabled();
+        state.invisible = !tree->isVisible();
+        return state;
+    }
     QString text(QAccessible::Text t) const override
     {
         return t == QAccessible::Description ? view()->accessibleDescription() : view()->accessibleName();

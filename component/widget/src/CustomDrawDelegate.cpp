@@ -10,6 +10,21 @@
 
 namespace zelm {
 
+namespace {
+
+/// The colour the canvas's brush paints an item's background in. clWindow is
+/// the window's own background, which on an alternate row is the row's
+/// alternate colour, as a QTreeView leaves it.
+QColor backgroundOf(const TCanvas& canvas, const QStyleOptionViewItem& option, const QPalette& palette,
+                    QPalette::ColorGroup group)
+{
+    if (canvas.Brush.Color == clWindow && option.features.testFlag(QStyleOptionViewItem::Alternate))
+        return palette.color(group, QPalette::AlternateBase);
+    return canvas.Brush.Color.Resolve(palette, group);
+}
+
+} // namespace
+
 CustomDrawDelegate::CustomDrawDelegate(TZelmSearchTreeview* tree) : QStyledItemDelegate(tree), tree_(tree) {}
 
 void CustomDrawDelegate::ForgetPaintedFonts()
@@ -97,7 +112,7 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int textWidth = run.Width(text);
     const QRect label = d->onScreen(LabelRect(logical, text, font, tree_));
     const int margin = (label.width() - textWidth) / 2;
-    const QColor background = canvas.Brush.Color.Resolve(palette, group);
+    const QColor background = backgroundOf(canvas, option, palette, group);
 
     painter->save();
     if (tree_->RowSelect()) {
@@ -118,15 +133,16 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QString slice = QStringView(text).mid(shown.Begin, shown.End - shown.Begin).toString();
     if (!d->results.PaintLabel(painter, index, text.size(), shown.Begin, slice, textRect, font, background))
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, slice);
-    if (state.testFlag(cdsFocused)) {
-        // The style's frame, shown as the platform shows it: once the keyboard
-        // is in use (a key moved the current node, or the focus came by Tab).
-        QStyleOptionFocusRect focus;
-        focus.initFrom(tree_);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(tree_);
+    if (d->keyboardInUse)
+        focus.state |= QStyle::State_KeyboardFocusChange;
+    // The style's frame, shown as the platform shows it: only once the
+    // keyboard is in use (a key moved the current node, or the focus came by
+    // Tab), also in the styles that would draw it at any time.
+    if (state.testFlag(cdsFocused) && focus.state.testFlag(QStyle::State_KeyboardFocusChange)) {
         focus.rect = label;
         focus.state |= QStyle::State_HasFocus;
-        focus.state.setFlag(QStyle::State_KeyboardFocusChange,
-                            d->keyboardInUse || focus.state.testFlag(QStyle::State_KeyboardFocusChange));
         focus.backgroundColor = background;
         tree_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, tree_);
     }
@@ -146,7 +162,7 @@ void CustomDrawDelegate::paintWith(QAbstractItemDelegate* other, QPainter* paint
                                                            : QPalette::Inactive;
     QStyleOptionViewItem styled = option;
     styled.font = WithFontStyles(tree_->font(), canvas.Font.Style);
-    const QColor background = canvas.Brush.Color.Resolve(tree_->palette(), group);
+    const QColor background = backgroundOf(canvas, option, tree_->palette(), group);
     const QColor text = canvas.Font.Color.Resolve(tree_->palette(), group);
     for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Highlight})
         styled.palette.setColor(group, role, background);

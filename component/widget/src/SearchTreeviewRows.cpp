@@ -272,9 +272,13 @@ QModelIndex TZelmSearchTreeview::moveCursor(CursorAction cursorAction, Qt::Keybo
     if (rows == 0)
         return {};
     const QModelIndex current = currentIndex();
-    const std::int64_t row = d->rowOf(current);
-    if (row < 0)
+    if (!d->ours(current))
         return d->indexOnRow(0);
+    const std::int64_t shownRow = d->rowOf(current);
+    if (shownRow < 0 && (cursorAction == MoveLeft || cursorAction == MoveRight))
+        return current; // Left and Right act on a row: a node a collapse hid has none
+    // A node a collapse hid moves as from the first row, as in QTreeView.
+    const std::int64_t row = std::max<std::int64_t>(0, shownRow);
     // Right to left, Left goes towards the children, as QTreeView has it.
     if (isRightToLeft() && (cursorAction == MoveLeft || cursorAction == MoveRight))
         cursorAction = cursorAction == MoveLeft ? MoveRight : MoveLeft;
@@ -443,6 +447,8 @@ void TZelmSearchTreeview::rowsAboutToBeRemoved(const QModelIndex& parent, int st
 
 int TZelmSearchTreeview::LabelOffset(const QModelIndex& index) const
 {
+    if (!d->ours(index))
+        return 0; // another model's internal id names no node here
     return (d->model->LevelOf(index) + (rootIsDecorated() ? 1 : 0)) * indentation();
 }
 

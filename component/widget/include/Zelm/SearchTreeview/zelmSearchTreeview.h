@@ -7,6 +7,7 @@
 #include <Zelm/SearchTreeview/TreeNode.h>
 #include <Zelm/SearchTreeview/TreeNodes.h>
 
+#include <QIODevice>
 #include <QLineEdit>
 #include <QTreeView>
 
@@ -92,6 +93,14 @@ public:
     /// all in search mode. Throws EFCreateError or EFWriteError on failure,
     /// leaving any existing file as it was.
     Q_INVOKABLE void SaveToFile(const QString& fileName);
+
+    /// The stream forms of LoadFromFile and SaveToFile, for text that is not
+    /// in a file of its own (converted text, a network reply): the same
+    /// outline format and the same errors, through LoadFromFile and
+    /// SaveToFile on a temporary file. Reading or writing the open device
+    /// fails with EFReadError or EFWriteError and the device's error string.
+    void LoadFromStream(QIODevice* stream);
+    void SaveToStream(QIODevice* stream);
 
     /// Rebuilds the shown tree from the master line list under filter.
     void BuildTree(const QString& filter);

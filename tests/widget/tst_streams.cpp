@@ -1,0 +1,119 @@
+// The stream forms of loading and saving: the format, the result and the
+// errors of the file forms, and the device's own errors.
+#include "WidgetFixture.h"
+
+#include <QBuffer>
+#include <QLineEdit>
+
+using namespace fixture;
+
+namespace {
+
+/// The message of the file-stream error a call throws, or what it did.
+template <class Error, class Call>
+QString ErrorOf(Call call)
+{
+    try {
+        call();
+    } catch (const Error& error) {
+        return QString::fromStdU16String(error.Message());
+    } catch (const std::exception& other) {
+        return QStringLiteral("another error: ") + QString::fromUtf8(other.what());
+    }
+    return QStringLiteral("no error");
+}
+
+} // namespace
+
+class StreamsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadsAsTheFileLoads_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("with mark") << QByteArray("\xFF\xFE") + Le("A\r\n\tb\r\n\tc") << "A(b,c)";
+        QTest::newRow("without mark, lone line ends") << Le("A\n\tb\rC") << "A(b),C";
+        QTest::newRow("stops at U+0000") << Le(std::u16string_view(u"A\n\0B", 4)) << "A";
+        QTest::newRow("empty") << QByteArray() << "";
+    }
+    void loadsAsTheFileLoads()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QBuffer stream(&bytes);
+        QVERIFY(stream.open(QIODevice::ReadOnly));
+        TZelmSearchTreeview tree;
+        tree.LoadFromStream(&stream);
+        QCOMPARE(RenderTree(tree), shown);
+        QVERIFY(!tree.SearchMode());
+        // The same bytes from a file give the same tree.
+        LoadedTree f("0:other");
+        WriteBytes(f.file("same.txt"), bytes);
+        f.tree.LoadFromFile(f.file("same.txt"));
+        QCOMPARE(RenderTree(f.tree), shown);
+    }
+
+    void malformedLevelsFailAsInAFile()
+    {
+        QByteArray bytes = Le("A\n\t\tdeep");
+        QBuffer stream(&bytes);
+        QVERIFY(stream.open(QIODevice::ReadOnly));
+        TZelmSearchTreeview tree;
+        QCOMPARE(ErrorOf<ETreeViewError>([&] { tree.LoadFromStream(&stream); }),
+                 QStringLiteral("Invalid level (2) for item \"deep\""));
+    }
+
+    void unreadableDeviceFailsWithItsError()
+    {
+        LoadedTree f("0:Kept;1:leaf");
+        QFile file(f.file("closed.txt"));
+        const QString message = ErrorOf<EFReadError>([&] { f.tree.LoadFromStream(&file); });
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot read file \"") + file.fileName() + QStringLiteral("\". ")),
+                 qPrintable(message));
+        QVERIFY2(message.endsWith(file.errorString()), qPrintable(message));
+        QBuffer buffer;
+        QVERIFY(ErrorOf<EFReadError>([&] { f.tree.LoadFromStream(&buffer); }).startsWith(QStringLiteral("Cannot read stream. ")));
+        QCOMPARE(RenderTree(f.tree), QStringLiteral("Kept(leaf)")); // nothing changed
+    }
+
+    void savesAsTheFileSaves()
+    {
+        LoadedTree f("0:A;1:b;2:c;0:D");
+        QByteArray bytes;
+        QBuffer stream(&bytes);
+        QVERIFY(stream.open(QIODevice::WriteOnly));
+        f.tree.SaveToStream(&stream);
+        f.tree.SaveToFile(f.file("out.txt"));
+        QCOMPARE(bytes, ReadBytes(f.file("out.txt")));
+        QCOMPARE(bytes, Le("A\r\n\tb\r\n\t\tc\r\nD\r\n"));
+    }
+
+    void saveDoesNothingInSearchMode()
+    {
+        LoadedTree f("0:A;1:b");
+        QLineEdit edit;
+        f.tree.SetSearchBox(&edit);
+        edit.setText("b");
+        QByteArray bytes;
+        QBuffer stream(&bytes);
+        QVERIFY(stream.open(QIODevice::WriteOnly));
+        f.tree.SaveToStream(&stream);
+        QCOMPARE(bytes, QByteArray());
+    }
+
+    void unwritableDeviceFailsWithItsError()
+    {
+        LoadedTree f("0:A");
+        QByteArray bytes("old");
+        QBuffer stream(&bytes);
+        QVERIFY(stream.open(QIODevice::ReadOnly));
+        const QString message = ErrorOf<EFWriteError>([&] { f.tree.SaveToStream(&stream); });
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot write stream. ")), qPrintable(message));
+        QCOMPARE(bytes, QByteArray("old"));
+    }
+};
+
+QTEST_MAIN(StreamsTest)
+#include "tst_streams.moc"
