@@ -8,6 +8,7 @@
 #include "KeyboardShortcuts.h"
 #include "RadioGroup.h"
 #include "RecentFiles.h"
+#include "SearchResultsDisplay.h"
 #include "StatusBar.h"
 #include "Utf8File.h"
 #include "ui_QuorvelMain.h"
@@ -162,6 +163,7 @@ TFormSearchTreeview::TFormSearchTreeview(QWidget* parent) : QMainWindow(parent)
             Dispatched([this](const QString& path) { FileChangedOnDisk(path); }));
     TV->SetSearchBox(SearchBox);
     InstallKeyboardShortcuts(*this);
+    InstallSearchResultsDisplay(*this);
 
     // Construction is complete. An error of the creation handler is reported
     // like any other, and the window opens all the same.

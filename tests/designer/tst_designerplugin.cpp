@@ -174,6 +174,9 @@ private Q_SLOTS:
         QTest::newRow("ShowLines") << "ShowLines" << QVariant(false);
         QTest::newRow("RightClickSelect") << "RightClickSelect" << QVariant(true);
         QTest::newRow("SearchBoxName") << "SearchBoxName" << QVariant(QStringLiteral("searchBox"));
+        QTest::newRow("HighlightMatches") << "HighlightMatches" << QVariant(true);
+        QTest::newRow("EmptyText") << "EmptyText" << QVariant(QStringLiteral("No matches"));
+        QTest::newRow("KeepCurrentOnClear") << "KeepCurrentOnClear" << QVariant(true);
     }
     void formProperties()
     {

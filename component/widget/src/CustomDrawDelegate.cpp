@@ -130,8 +130,9 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int textLeft = label.left() + margin;
     const LabelRun::Slice shown = run.Visible(text, -textLeft, tree_->viewport()->width() - textLeft);
     const QRect textRect(textLeft + shown.X, label.top(), label.right() + 1 - margin - textLeft - shown.X, label.height());
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
-                      QStringView(text).mid(shown.Begin, shown.End - shown.Begin).toString());
+    const QString slice = QStringView(text).mid(shown.Begin, shown.End - shown.Begin).toString();
+    if (!d->results.PaintLabel(painter, index, text.size(), shown.Begin, slice, textRect, font, background))
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, slice);
     QStyleOptionFocusRect focus;
     focus.initFrom(tree_);
     if (d->keyboardInUse)

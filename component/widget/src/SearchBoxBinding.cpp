@@ -1,7 +1,8 @@
 #include "SearchBoxBinding.h"
 
-#include <Zelm/SearchTreeview/zelmSearchTreeview.h>
+#include "SearchTreeviewPrivate.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace zelm {
@@ -16,6 +17,14 @@ SearchBoxBinding::SearchBoxBinding(QLineEdit* edit, TZelmSearchTreeview* tree)
         if (tree_)
             TZelmSearchTreeview::Dispatch([this] { tree_->SearchBoxChange(parent()); });
     });
+    edit->installEventFilter(this);
+}
+
+bool SearchBoxBinding::eventFilter(QObject* watched, QEvent* event)
+{
+    if (tree_ && watched == parent() && event->type() == QEvent::KeyPress)
+        return TZelmSearchTreeviewPrivate::get(tree_)->results.HandleSearchBoxKey(static_cast<QKeyEvent*>(event));
+    return false;
 }
 
 SearchBoxBinding* SearchBoxBinding::of(const QLineEdit* edit)

@@ -26,6 +26,10 @@ public:
     /// Removes edit's binding if it is one to tree.
     static void Release(QLineEdit* edit, const TZelmSearchTreeview* tree);
 
+protected:
+    /// Enter and Shift+Enter in the edit go to the tree's next and previous match.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     SearchBoxBinding(QLineEdit* edit, TZelmSearchTreeview* tree);
     static SearchBoxBinding* of(const QLineEdit* edit);

@@ -96,6 +96,8 @@ void TZelmSearchTreeview::keyPressEvent(QKeyEvent* event)
     // QAbstractItemView's through moveCursor() and keyboardSearch().
     // QTreeView's own handling would walk a per-row layout this view keeps
     // none of.
+    if (d->results.HandleTreeKey(event))
+        return; // F3, Shift+F3: from match to match
     const QModelIndex current = currentIndex();
     bool handled = NodeAt(current).IsValid();
     if (handled) {

@@ -38,6 +38,8 @@ void TZelmSearchTreeview::paintEvent(QPaintEvent* event)
             rowOption.features.setFlag(QStyleOptionViewItem::Alternate, alternatingRowColors() && row % 2 == 1);
             drawRow(&painter, rowOption, index);
         }
+    } else {
+        d->results.PaintEmptyText(&painter);
     }
 }
 

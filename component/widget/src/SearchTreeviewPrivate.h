@@ -5,6 +5,7 @@
 #include "BaseExpansionSync.h"
 #include "CustomDrawDelegate.h"
 #include "OutlineItemModel.h"
+#include "SearchResults.h"
 #include "ShownRows.h"
 
 #include <QPointer>
@@ -58,6 +59,12 @@ public:
     QRect logicalCell(const QModelIndex& index) const;
     /// The logical rectangle of an item's label.
     QRect logicalLabel(const QModelIndex& index) const;
+    /// Runs the view's delayed layout and lays out the shown rows now.
+    void layOutRowsNow()
+    {
+        q->executeDelayedItemsLayout();
+        rows.Count();
+    }
     /// Repaints one row.
     void updateRow(const QModelIndex& index);
     /// Whether the style draws anything for a branch line (Fusion draws
@@ -136,6 +143,8 @@ public:
     NodeId hoverNode = NoNode;
     QString searchInput;
     qint64 lastSearchKeyAt = -1;
+
+    SearchResults results{*this};
 };
 
 } // namespace zelm

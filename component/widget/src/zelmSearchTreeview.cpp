@@ -121,14 +121,17 @@ void TZelmSearchTreeview::SaveToFile(const QString& fileName)
 
 void TZelmSearchTreeview::BuildTree(const QString& filter)
 {
+    d->results.BeforeRebuild(filter);
     bool searchMode = d->FSearchMode;
     try {
         zelm::BuildTree(*d->model, *d->FSourceLines, filter.toStdU16String(), searchMode);
     } catch (...) {
         d->setSearchMode(searchMode); // the rebuild set it before it failed
+        d->results.AfterRebuild();
         throw;
     }
     d->setSearchMode(searchMode);
+    d->results.AfterRebuild();
 }
 
 bool TZelmSearchTreeview::SearchMode() const noexcept

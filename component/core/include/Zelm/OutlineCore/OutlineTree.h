@@ -76,6 +76,10 @@ public:
         return kept_ ? lines_.Source->ItemText(lines_.LineOf(node)) : nodes_[node].text;
     }
 
+    /// The master line a node of a rebuilt tree stands for (kept lines ascend
+    /// with the nodes); SIZE_MAX for a node added with AddChild.
+    std::size_t SourceLine(NodeId node) const noexcept { return kept_ ? lines_.LineOf(node) : SIZE_MAX; }
+
     /// Whether the node is expanded.
     bool Expanded(NodeId node) const noexcept
     {

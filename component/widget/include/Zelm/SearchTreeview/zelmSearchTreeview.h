@@ -69,6 +69,11 @@ class ZELM_SEARCHTREEVIEW_EXPORT TZelmSearchTreeview : public QTreeView {
     Q_PROPERTY(bool AutoExpand READ AutoExpand WRITE SetAutoExpand)
     Q_PROPERTY(bool ShowLines READ ShowLines WRITE SetShowLines)
     Q_PROPERTY(bool RightClickSelect READ RightClickSelect WRITE SetRightClickSelect)
+    // Search results.
+    Q_PROPERTY(bool HighlightMatches READ HighlightMatches WRITE SetHighlightMatches)
+    Q_PROPERTY(QString EmptyText READ EmptyText WRITE SetEmptyText)
+    Q_PROPERTY(bool KeepCurrentOnClear READ KeepCurrentOnClear WRITE SetKeepCurrentOnClear)
+    Q_PROPERTY(TCaseMode CaseMode READ CaseMode WRITE SetCaseMode)
 
 public:
     /// An empty tree with an empty master line list, owned by owner.
@@ -221,6 +226,50 @@ public:
     bool RightClickSelect() const noexcept;
     void SetRightClickSelect(bool select);
 
+    // -----------------------------------------------------------------------
+    // Search results: what a search found, shown in the labels and counted,
+    // the way from one match to the next, and back to the whole outline.
+
+    /// How the filter is compared with item texts.
+    enum TCaseMode {
+        AsciiFold,   ///< A-Z folded to a-z, every other code unit exact
+        UnicodeFold, ///< every code unit folded by Unicode's simple case folding
+        MatchCase,   ///< every code unit exact
+    };
+    Q_ENUM(TCaseMode)
+
+    /// Every occurrence of the filter in a painted label is painted in the
+    /// palette's highlight colours, over what a custom-draw handler chose.
+    bool HighlightMatches() const noexcept;
+    void SetHighlightMatches(bool highlight);
+    /// Painted in the middle of a filtered tree that shows nothing; empty
+    /// paints nothing.
+    QString EmptyText() const;
+    void SetEmptyText(const QString& text);
+    /// When the filter becomes empty, the node that was current in the
+    /// filtered tree becomes current and selected in the whole outline, with
+    /// only its ancestors expanded, and is scrolled into view. While the
+    /// filter changes, it stays current in each filtered tree that holds it
+    /// (so deleting the filter letter by letter keeps it too).
+    bool KeepCurrentOnClear() const noexcept;
+    void SetKeepCurrentOnClear(bool keep);
+    /// How the filter is compared; what is highlighted follows it.
+    TCaseMode CaseMode() const noexcept;
+    void SetCaseMode(TCaseMode mode);
+
+    /// The matched leaves the last rebuild left (0 without a filter).
+    int MatchCount() const noexcept;
+    /// The nodes of the shown tree, shown rows or not.
+    int ShownCount() const noexcept;
+
+    /// Makes the next matched leaf in pre-order after the current node (the
+    /// first without one, wrapping after the last) current and selected, and
+    /// scrolls to it; raises no OnLeafNodeChecked. False when there is none.
+    /// F3 in the tree and Enter in the bound search box call it.
+    bool SelectNextMatch();
+    /// The same, backwards: Shift+F3 and Shift+Enter.
+    bool SelectPreviousMatch();
+
     /// The shown rows directly above and below an item's, or invalid. They
     /// hide QTreeView's, which search a per-row layout this view keeps none of.
     QModelIndex indexAbove(const QModelIndex& index) const;
@@ -264,6 +313,11 @@ Q_SIGNALS:
     void searchModeChanged(bool searchMode);
     void searchBoxNameChanged(const QString& name);
     void hideSelectionChanged(bool hide);
+    /// After every rebuild (a load, a failed rebuild included): MatchCount()
+    /// and ShownCount().
+    void searchResultChanged(int matchCount, int shownCount);
+    /// SelectNextMatch or SelectPreviousMatch made this leaf current.
+    void matchSelected(const QModelIndex& index);
 
 protected:
     bool event(QEvent* event) override;
