@@ -22,7 +22,6 @@
 #include "OutlineGenerator.h"
 #include "WidgetBenchmarkMain.h"
 
-#include "LeafCount.h"
 #include "SearchTreeviewPrivate.h"
 #include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
@@ -164,20 +163,6 @@ void BM_Paint(benchmark::State& state, bool highlight, const QString& filter)
     settle();
 }
 
-void BM_Count(benchmark::State& state, const QString& filter)
-{
-    Window& w = window();
-    w.step(filter);
-    const OutlineTree& nodes = TZelmSearchTreeviewPrivate::get(w.tree)->nodes();
-    std::size_t leaves = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        leaves = LeavesInPreOrder(nodes);
-        state.SetIterationTime(secondsBetween(start, Clock::now()));
-    }
-    state.counters["matches"] = static_cast<double>(leaves);
-}
-
 /// A leaf about halfway down the filtered tree, at level 3 or deeper.
 QModelIndex deepLeafInTheMiddle(const TZelmSearchTreeview& tree)
 {
@@ -240,10 +225,6 @@ void registerAll()
                                              std::u16string_view(u"engine"), FilterAboutOnePercent}) {
         const QString text = QString::fromStdU16String(std::u16string(filter));
         timed(benchmark::RegisterBenchmark(("Keystroke/highlight/" + text.toStdString()).c_str(), BM_Keystroke, text));
-    }
-    for (const std::u16string_view filter : {std::u16string_view(FilterAlmostAll), FilterAboutOnePercent}) {
-        const QString text = QString::fromStdU16String(std::u16string(filter));
-        timed(benchmark::RegisterBenchmark(("Count/" + text.toStdString()).c_str(), BM_Count, text));
     }
     for (const bool highlight : {false, true})
         timed(benchmark::RegisterBenchmark(highlight ? "Paint/highlight_on/e" : "Paint/highlight_off/e", BM_Paint,

@@ -1,6 +1,5 @@
 #include "SearchResults.h"
 
-#include "LeafCount.h"
 #include "MatchHighlighter.h"
 #include "SearchTreeviewPrivate.h"
 
@@ -62,9 +61,12 @@ void SearchResults::BeforeRebuild(const QString& filter)
         keptLine_ = d_.nodes().SourceLine(OutlineItemModel::NodeOf(current));
 }
 
-void SearchResults::AfterRebuild()
+void SearchResults::AfterRebuild(const RebuildCounts& counts)
 {
-    count();
+    // The rebuild counts as it prunes: what it kept, and the leaves kept
+    // because their text holds the filter.
+    shownCount_ = clampedCount(counts.ShownCount);
+    matchCount_ = d_.FSearchMode ? clampedCount(counts.MatchCount) : 0;
     const std::size_t line = std::exchange(keptLine_, SIZE_MAX);
     if (line != SIZE_MAX) {
         if (const NodeId node = nodeOfLine(line); node != NoNode) {
@@ -82,24 +84,6 @@ void SearchResults::AfterRebuild()
         }
     }
     Q_EMIT d_.q->searchResultChanged(matchCount_, shownCount_);
-}
-
-void SearchResults::count()
-{
-    const OutlineTree& tree = d_.nodes();
-    shownCount_ = clampedCount(tree.NodeCount());
-    if (!d_.FSearchMode) {
-        matchCount_ = 0;
-        return;
-    }
-    if (d_.FSourceLines->WellFormed() && tree.IdsInPreOrder()) {
-        matchCount_ = clampedCount(LeavesInPreOrder(tree));
-        return;
-    }
-    std::size_t matches = 0;
-    for (std::size_t node = 0; node < tree.NodeCount(); ++node)
-        matches += IsMatch(static_cast<NodeId>(node)) ? 1 : 0;
-    matchCount_ = clampedCount(matches);
 }
 
 bool SearchResults::IsMatch(NodeId node) const

@@ -2,6 +2,7 @@
 
 #include "FilterMatcher.h"
 
+#include <Zelm/OutlineCore/BuildTree.h>
 #include <Zelm/OutlineCore/TreeBuilder.h>
 
 #include <QColor>
@@ -51,9 +52,9 @@ public:
     /// Before a rebuild under filter: with KeepCurrentOnClear, notes the
     /// master line of the current node of a filtered tree.
     void BeforeRebuild(const QString& filter);
-    /// After the rebuild, also a failed one: counts what it left, makes the
-    /// noted node current where the new tree has it, and reports the counts.
-    void AfterRebuild();
+    /// After the rebuild, also a failed one: takes the counts it made, makes
+    /// the noted node current where the new tree has it, and reports them.
+    void AfterRebuild(const RebuildCounts& counts);
 
     /// Whether a node of the shown tree is a match.
     bool IsMatch(NodeId node) const;
@@ -76,7 +77,6 @@ public:
                     const QString& slice, const QRect& rect, const QFont& font, const QColor& background) const;
 
 private:
-    void count();
     /// The node of the shown tree that shows a master line, or NoNode.
     NodeId nodeOfLine(std::size_t line) const;
 

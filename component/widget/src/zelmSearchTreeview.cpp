@@ -123,15 +123,18 @@ void TZelmSearchTreeview::BuildTree(const QString& filter)
 {
     d->results.BeforeRebuild(filter);
     bool searchMode = d->FSearchMode;
+    RebuildCounts counts;
+    // The widget's case modes are the core's, in the same order.
+    const auto caseMode = static_cast<zelm::TCaseMode>(d->results.CaseMode());
     try {
-        zelm::BuildTree(*d->model, *d->FSourceLines, filter.toStdU16String(), searchMode);
+        zelm::BuildTree(*d->model, *d->FSourceLines, filter.toStdU16String(), searchMode, caseMode, counts);
     } catch (...) {
         d->setSearchMode(searchMode); // the rebuild set it before it failed
-        d->results.AfterRebuild();
+        d->results.AfterRebuild(counts);
         throw;
     }
     d->setSearchMode(searchMode);
-    d->results.AfterRebuild();
+    d->results.AfterRebuild(counts);
 }
 
 bool TZelmSearchTreeview::SearchMode() const noexcept
