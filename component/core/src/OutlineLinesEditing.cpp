@@ -212,6 +212,7 @@ void OutlineLines::SetItemText(std::size_t index, std::u16string_view text)
 void OutlineLines::InsertLines(std::size_t at, std::span<const OutlineLine> lines)
 {
     OutlineLinesEditor edit(*this);
+    edit.prepare();
     const std::size_t n = lines.size();
     if (n == 0)
         return;
@@ -223,7 +224,6 @@ void OutlineLines::InsertLines(std::size_t at, std::span<const OutlineLine> line
     }
     if (at < count_ && !OutlineLinesEditor::mayFollow(before, Level(at)))
         throw std::invalid_argument("outline lines: an insert would jump a level");
-    edit.prepare();
     edit.reserve(count_ + n);
     std::vector<std::u16string> texts;
     texts.reserve(n);
@@ -247,13 +247,13 @@ void OutlineLines::InsertLines(std::size_t at, std::span<const OutlineLine> line
 void OutlineLines::DeleteLines(std::size_t first, std::size_t count)
 {
     OutlineLinesEditor edit(*this);
+    edit.prepare();
     if (count == 0)
         return;
     if (first + count > count_)
         throw std::out_of_range("outline lines: deleting past the end");
     if (first + count < count_ && !OutlineLinesEditor::mayFollow(edit.levelBefore(first), Level(first + count)))
         throw std::invalid_argument("outline lines: a delete would jump a level");
-    edit.prepare();
     edit.moveEntries(first + count, count_ - first - count, first);
     count_ -= count;
     firstLevelJump_ = count_;
@@ -266,6 +266,7 @@ void OutlineLines::DeleteLines(std::size_t first, std::size_t count)
 void OutlineLines::MoveLines(std::size_t first, std::size_t count, std::size_t to, long levelChange)
 {
     OutlineLinesEditor edit(*this);
+    edit.prepare();
     if (count == 0 || first + count > count_ || to > count_ || (to > first && to < first + count))
         throw std::out_of_range("outline lines: a move out of range or into itself");
     if (to == first + count)
@@ -298,7 +299,6 @@ void OutlineLines::MoveLines(std::size_t first, std::size_t count, std::size_t t
     }
     if (!fine)
         throw std::invalid_argument("outline lines: a move would jump a level");
-    edit.prepare();
     // The moved texts, when their indentation changes, are written anew:
     // make the arena room for them first, so that no view into it moves.
     std::size_t units = 0;
