@@ -27,20 +27,6 @@ struct ReferenceLine {
 };
 using Reference = std::vector<ReferenceLine>;
 
-/// The text rule, written out one unit at a time.
-std::u16string Rule(std::u16string_view text)
-{
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            continue;
-        out += text[i] == u'\r' || text[i] == u'\n' || text[i] == u'\0' ? u' ' : text[i];
-    }
-    while (!out.empty() && (out.front() == u' ' || out.front() == u'\t'))
-        out.erase(0, 1);
-    return out;
-}
-
 /// The first line after the subtree of line i.
 std::size_t SubtreeEnd(const Reference& reference, std::size_t i)
 {
@@ -187,7 +173,7 @@ void TestOutlineEditing::randomEdits()
     std::size_t level = 0;
     for (int i = 0; i < 40; ++i) {
         level = i == 0 ? 0 : random() % (level + 2);
-        reference.push_back({level, Rule(RandomText(random))});
+        reference.push_back({level, EditedText(RandomText(random))});
     }
     // Read as a file would be, mixed indentation and line ends included.
     std::u16string text;
@@ -208,7 +194,7 @@ void TestOutlineEditing::randomEdits()
             const std::size_t line = random() % count;
             const std::u16string newText = RandomText(random);
             lines.SetItemText(line, newText);
-            reference[line].text = Rule(newText);
+            reference[line].text = EditedText(newText);
             what = QStringLiteral("rename %1").arg(line);
         } else if (kind == 1 || count == 0) { // insert one or two lines
             const std::size_t at = random() % (count + 1);
@@ -216,9 +202,9 @@ void TestOutlineEditing::randomEdits()
             const std::size_t low = at < count && reference[at].level > 0 ? reference[at].level - 1 : 0;
             if (low > high)
                 continue;
-            std::vector<ReferenceLine> added{{low + random() % (high - low + 1), Rule(RandomText(random))}};
+            std::vector<ReferenceLine> added{{low + random() % (high - low + 1), EditedText(RandomText(random))}};
             if (random() % 2 && (at == count || reference[at].level <= added[0].level + 1))
-                added.push_back({added[0].level, Rule(RandomText(random))});
+                added.push_back({added[0].level, EditedText(RandomText(random))});
             if (at < count && reference[at].level > added.back().level + 1)
                 continue;
             std::vector<zelm::OutlineLine> inserted;

@@ -69,7 +69,7 @@ NodeId OutlineItemModel::MoveNode(OutlineLines& lines, NodeId node, NodeId newPa
         return node; // where it is
     const long change = static_cast<long>(newParent == NoNode ? 0 : tree_.Level(newParent) + 1)
         - static_cast<long>(tree_.Level(node));
-    const std::size_t start = to == end ? first : to < first ? to : to - count;
+    const std::size_t start = to == end ? first : to <= first ? to : to - count;
     const auto map = [=](NodeId id) -> NodeId {
         if (id == NoNode)
             return id;
