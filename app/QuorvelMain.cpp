@@ -1,6 +1,7 @@
 #include "QuorvelMain.h"
 
 #include "Application.h"
+#include "EditCommands.h"
 #include "FileDialog.h"
 #include "KeyboardShortcuts.h"
 #include "RadioGroup.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace zelm;
 
@@ -108,6 +110,7 @@ TFormSearchTreeview::TFormSearchTreeview(QWidget* parent) : QMainWindow(parent)
             Dispatched([this] { RadioGroupSelectClick(RadioGroupSelect); }));
     TV->SetSearchBox(SearchBox);
     InstallKeyboardShortcuts(*this);
+    Edits = new EditCommands(*this);
 
     // Construction is complete. An error of the creation handler is reported
     // like any other, and the window opens all the same.
@@ -120,10 +123,18 @@ TFormSearchTreeview::~TFormSearchTreeview()
     TV->SetOnCustomDrawItem({});
     TV->SetOnSearchModeChanged({});
     TV->SetOnLeafNodeChecked({});
+    TV->SetOnEdited({});
+}
+
+bool TFormSearchTreeview::AskSaveChanges()
+{
+    return Edits->AskSaveChanges();
 }
 
 void TFormSearchTreeview::btnLoadClick(QObject* /*Sender*/)
 {
+    if (!AskSaveChanges())
+        return;
     if (FileOpenDialog->exec() != QDialog::Accepted)
         return;
     OpenFile(FileOpenDialog->selectedFiles().value(0));
@@ -132,6 +143,7 @@ void TFormSearchTreeview::btnLoadClick(QObject* /*Sender*/)
 void TFormSearchTreeview::OpenFile(const QString& FileName)
 {
     FFileName = QFileInfo(FileName).absoluteFilePath();
+    const auto loaded = qScopeGuard([this] { Edits->Loaded(); }); // a failed load too
     TV->LoadFromFile(FFileName);
     StatusBar->Panel(0)->setText(ExtractFileName(FFileName));
 }
@@ -140,20 +152,23 @@ void TFormSearchTreeview::btnSaveClick(QObject* /*Sender*/)
 {
     if (TV->SearchMode())
         return;
-    FileSaveDialog->selectFile(FFileName);
-    if (FileSaveDialog->exec() != QDialog::Accepted)
-        return;
-    TV->SaveToFile(FileSaveDialog->selectedFiles().value(0));
+    Edits->SaveToChosenFile(FFileName);
 }
 
 void TFormSearchTreeview::TVSearchModeChanged(QObject* /*Sendet*/, bool SearchMode)
 {
-    btnSave->setEnabled(!SearchMode);
+    btnSave->setEnabled(!SearchMode && TV->SourceLines().Editable()); // never a partial tree
 }
 
 void TFormSearchTreeview::RadioGroupSelectClick(QObject* /*Sender*/)
 {
+    if (!AskSaveChanges()) {
+        RadioGroupSelect->SetItemIndex(FSampleIndex);
+        return;
+    }
+    FSampleIndex = RadioGroupSelect->ItemIndex();
     FFileName = SamplePath(QCoreApplication::applicationFilePath(), RadioGroupSelect->ItemIndex());
+    const auto loaded = qScopeGuard([this] { Edits->Loaded(); }); // a failed load too
     TV->LoadFromFile(FFileName);
     StatusBar->Panel(0)->setText(ExtractFileName(FFileName));
 }

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QString>
 
+class EditCommands;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
@@ -50,6 +51,14 @@ public:
     QLabel* LabelSearchBox;        ///< the caption above the search entry
     TStatusBar* StatusBar;         ///< panel 0: the current file; panel 1: the last leaf chosen
     QFileDialog* FileSaveDialog;   ///< chooses the file to save to
+    EditCommands* Edits;           ///< the editing commands, their keys and the undo history
+
+    /// Asks "Save changes?" before unsaved edits would be dropped (a load,
+    /// a switch of the samples, closing); false when the user cancelled.
+    /// Every path that replaces the outline calls it first.
+    bool AskSaveChanges();
+    /// The full path of the current outline file.
+    const QString& CurrentFile() const noexcept { return FFileName; }
 
     /// "Load from file": loads the file chosen in FileOpenDialog.
     void btnLoadClick(QObject* Sender);
@@ -76,4 +85,5 @@ public:
 
 private:
     QString FFileName; ///< the full path of the current outline file
+    int FSampleIndex = 0; ///< the sample the radio group last loaded
 };

@@ -49,7 +49,10 @@ int main(int argc, char* argv[])
     // way, and the window opens all the same.
     TFormSearchTreeview window;
     if (!command.file.isEmpty())
-        Application::Dispatch([&] { window.OpenFile(command.file); });
+        Application::Dispatch([&] {
+            if (window.AskSaveChanges())
+                window.OpenFile(command.file);
+        });
     window.show();
     return application.exec(); // until the window is closed
 }

@@ -75,10 +75,20 @@ TTreeNode insertAt(TZelmSearchTreeview* tree, const std::function<Place(TZelmSea
 
 } // namespace
 
+int TTreeNode::SourceLine() const
+{
+    return IsValid() ? static_cast<int>(viewOf(tree_).nodes().LineOf(id_)) : -1;
+}
+
 void TTreeNode::SetText(const QString& S) const
 {
     if (IsValid())
         viewOf(tree_).setNodeText(id_, S);
+}
+
+bool TTreeNode::EditText() const
+{
+    return IsValid() && viewOf(tree_).startEditing(Index());
 }
 
 void TTreeNode::Delete() const

@@ -67,10 +67,16 @@ public:
     // EEditError (Zelm/OutlineCore/Exceptions.h) while the tree is partial
     // after a level error, and the structure edits also in search mode.
 
+    /// The node's line in the master line list: its position in pre-order in
+    /// the whole outline, in search mode too (-1 for an invalid handle).
+    int SourceLine() const;
     /// Sets the item text from code (no OnEditing or OnEdited), after the
     /// text rule of MakeItemText; in search mode too, the node's line in the
     /// whole outline.
     void SetText(const QString& S) const;
+    /// Opens the tree's in-place editor on the node's label, as F2 does
+    /// (OnEditing may refuse); false when nothing opened.
+    bool EditText() const;
     /// Deletes the node with its subtree.
     void Delete() const;
     /// Moves the node with its subtree to the place Mode names relative to
