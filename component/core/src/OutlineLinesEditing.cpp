@@ -58,7 +58,7 @@ public:
                                 l.deepLevels_.end());
             write(0, 0, text);
             l.topLevel_.insert(l.topLevel_.begin(), 0);
-            repairBreaks(0, 1);
+            repairBreaks(0, 2);
         }
         l.wellFormed_ = true;
     }
@@ -121,12 +121,18 @@ public:
         auto first = std::lower_bound(l.breaks_.begin(), l.breaks_.end(), begin);
         auto last = std::lower_bound(first, l.breaks_.end(), end);
         std::vector<std::uint32_t> found;
-        for (std::size_t i = std::max<std::size_t>(begin, 1); i < end; ++i) {
+        for (std::size_t i = begin; i < end; ++i) {
             const std::size_t start = l.begins_[i];
-            const bool continues = start < l.capacity_ && l.begins_[i - 1] < l.capacity_
-                && l.LineEnd(i - 1) + l.LineEndLength(i - 1) == start;
-            if (!continues)
-                found.push_back(static_cast<std::uint32_t>(i));
+            const bool continues = start < l.capacity_
+                && (i == 0 ? start == l.start_
+                           : l.begins_[i - 1] < l.capacity_ && l.LineEnd(i - 1) + l.LineEndLength(i - 1) == start);
+            if (continues) {
+                l.words_[i] &= ~OutlineLines::beginsElsewhere;
+            } else {
+                l.words_[i] |= OutlineLines::beginsElsewhere;
+                if (i != 0)
+                    found.push_back(static_cast<std::uint32_t>(i));
+            }
         }
         first = l.breaks_.erase(first, last);
         l.breaks_.insert(first, found.begin(), found.end());

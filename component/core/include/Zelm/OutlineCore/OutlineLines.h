@@ -87,7 +87,7 @@ public:
     /// Where a line begins in Text().
     std::size_t LineBegin(std::size_t index) const noexcept
     {
-        if (begins_)
+        if ((words_[index] & beginsElsewhere) != 0) // edited: not right after the line before
             return begins_[index];
         return index == 0 ? start_ : LineEnd(index - 1) + LineEndLength(index - 1);
     }
@@ -160,13 +160,15 @@ public:
     std::size_t RunEnd(std::size_t begin, std::size_t end) const noexcept;
 
 private:
-    // Each line's word: its end offset in the low 46 bits (2^46 code units is
-    // far beyond any file), the length of its line end (0, 1 or 2) in the
-    // next 2, its level in the high 16, where levelSaturated means "looked up
-    // in deepLevels_".
+    // Each line's word: its end offset in the low 45 bits (2^45 code units is
+    // far beyond any file), whether the line begins elsewhere than right
+    // after the line before (begins_ has its begin: set by edits only) in the
+    // next, the length of its line end (0, 1 or 2) in the next 2, its level in
+    // the high 16, where levelSaturated means "looked up in deepLevels_".
     static constexpr int endLengthShift = 46;
     static constexpr int levelShift = 48;
-    static constexpr std::uint64_t endMask = (std::uint64_t{1} << endLengthShift) - 1;
+    static constexpr std::uint64_t beginsElsewhere = std::uint64_t{1} << 45;
+    static constexpr std::uint64_t endMask = beginsElsewhere - 1;
     static constexpr std::size_t levelSaturated = 0xFFFF;
 
     friend class LineSplitter;
@@ -198,7 +200,7 @@ private:
     std::size_t firstLevelJump_ = 0;
 
     // Made by the first edit.
-    std::unique_ptr<std::uint64_t[]> begins_; // each line's begin
+    std::unique_ptr<std::uint64_t[]> begins_; // each line's begin (read where beginsElsewhere is set)
     std::size_t lineCapacity_ = 0;            // entries the per-line arrays hold
     std::u16string arena_;                    // texts of new and renamed lines
     std::vector<std::uint32_t> breaks_;       // lines not right after the line before in Text(), ascending
