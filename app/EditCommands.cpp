@@ -289,7 +289,7 @@ EditCommands::EditCommands(TFormSearchTreeview& window)
 
     if (!window.windowTitle().contains(QStringLiteral("[*]")))
         window.setWindowTitle(window.windowTitle() + QStringLiteral("[*]"));
-    connect(stack_, &QUndoStack::cleanChanged, &window, [this](bool clean) { window_.setWindowModified(!clean); });
+    connect(stack_, &QUndoStack::cleanChanged, this, [this](bool clean) { window_.setWindowModified(!clean); });
     connect(stack_, &QUndoStack::indexChanged, this, &EditCommands::updateActions);
     connect(&tree_, &TZelmSearchTreeview::searchModeChanged, this, &EditCommands::updateActions);
     connect(tree_.selectionModel(), &QItemSelectionModel::currentChanged, this, &EditCommands::updateActions);
