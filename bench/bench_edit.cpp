@@ -22,6 +22,7 @@
 // Times are wall-clock per edit or keystroke (manual timing).
 
 #include "OutlineGenerator.h"
+#include "WidgetBenchmarkMain.h"
 
 #include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
@@ -233,30 +234,9 @@ void registerAll()
     }
 }
 
-QtMessageHandler defaultMessageHandler = nullptr;
-
-/// Drops the offscreen platform's note on every shown window, passes the rest.
-void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.contains(QLatin1String("propagateSizeHints")))
-        return;
-    defaultMessageHandler(type, context, message);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    defaultMessageHandler = qInstallMessageHandler(messageHandler);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    current.reset(); // every widget goes before the application object
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, registerAll, [] { current.reset(); });
 }

@@ -50,6 +50,7 @@
 // The CPU column covers the untimed steps as well and means nothing here.
 
 #include "OutlineGenerator.h"
+#include "WidgetBenchmarkMain.h"
 
 #include <Zelm/OutlineCore/BuildTree.h>
 #include "SearchTreeviewPrivate.h"
@@ -782,32 +783,7 @@ void registerAll()
 
 } // namespace
 
-namespace {
-
-QtMessageHandler defaultMessageHandler = nullptr;
-
-/// Drops the offscreen platform's note on every shown window, passes the rest.
-void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.contains(QLatin1String("propagateSizeHints")))
-        return;
-    defaultMessageHandler(type, context, message);
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    defaultMessageHandler = qInstallMessageHandler(messageHandler);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    dropWindow(); // every widget goes before the application object
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, registerAll, dropWindow);
 }
