@@ -290,8 +290,8 @@ std::size_t OutlineLines::MemoryUsage() const noexcept
         + topLevel_.capacity() * sizeof(std::uint32_t)
         + deepLevels_.capacity() * sizeof(std::pair<std::uint32_t, std::size_t>)
         // what edits added
-        + (begins_ ? lines * sizeof(std::uint64_t) : 0) + arena_.capacity() * sizeof(char16_t)
-        + breaks_.capacity() * sizeof(std::uint32_t);
+        + arena_.capacity() * sizeof(char16_t)
+        + begins_.capacity() * sizeof(std::pair<std::uint32_t, std::uint64_t>);
 }
 
 } // namespace zelm

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 namespace zelm {
 
@@ -31,34 +32,29 @@ std::u16string MakeItemText(std::u16string_view text)
 /// What the edits do to the per-line arrays and the lists kept beside them.
 class OutlineLinesEditor {
 public:
+    using Begin = std::pair<std::uint32_t, std::uint64_t>;
+
     explicit OutlineLinesEditor(OutlineLines& lines) : l(lines) {}
 
     /// Before every edit: refuses a partial outline, and on the first edit
-    /// gives each line its begin and the first line level 0 (as the tree
-    /// counts it), so that the lines stay exactly the tree.
+    /// gives the first line level 0 (as the tree counts it), so that the
+    /// lines stay exactly the tree.
     void prepare()
     {
         if (!l.Editable())
             throw std::logic_error("outline lines: a partial outline cannot be edited");
-        if (l.begins_)
+        if (l.edited_)
             return;
+        l.edited_ = true;
         l.lineCapacity_ = l.count_;
-        l.begins_ = std::make_unique_for_overwrite<std::uint64_t[]>(std::max<std::size_t>(l.count_, 1));
-        const std::size_t count = l.count_;
-        const std::size_t chunks = parallel::ChunkCount(count, std::size_t{1} << 16);
-        parallel::ForEachChunk(chunks, [&](std::size_t c) {
-            for (std::size_t i = parallel::ChunkBegin(count, chunks, c); i < parallel::ChunkBegin(count, chunks, c + 1);
-                 ++i)
-                l.begins_[i] = i == 0 ? l.start_ : l.LineEnd(i - 1) + l.LineEndLength(i - 1);
-        });
-        if (count != 0 && l.Level(0) != 0) {
+        if (l.count_ != 0 && l.Level(0) != 0) {
             const std::u16string text(l.ItemText(0));
+            keepBegin(1);
             l.deepLevels_.erase(std::remove_if(l.deepLevels_.begin(), l.deepLevels_.end(),
                                                [](const auto& entry) { return entry.first == 0; }),
                                 l.deepLevels_.end());
             write(0, 0, text);
             l.topLevel_.insert(l.topLevel_.begin(), 0);
-            repairBreaks(0, 2);
         }
         l.wellFormed_ = true;
     }
@@ -74,8 +70,16 @@ public:
         const std::size_t capacity = std::max(count, l.lineCapacity_ + l.lineCapacity_ / 8 + 1024);
         grow(l.words_, capacity);
         grow(l.letterSets_, capacity);
-        grow(l.begins_, capacity);
         l.lineCapacity_ = capacity;
+    }
+
+    /// A line whose line before is about to change keeps its begin: its bit
+    /// set and its begin listed (nothing for a line past the end).
+    void keepBegin(std::size_t index)
+    {
+        if (index >= l.count_ || (l.words_[index] & OutlineLines::beginsElsewhere) != 0)
+            return;
+        setBegin(index, l.LineBegin(index));
     }
 
     /// Writes line `index` anew in the arena: `level` tabs, then the text.
@@ -85,10 +89,10 @@ public:
         l.arena_.append(level, u'\t');
         l.arena_.append(text);
         const std::size_t saved = std::min(level, OutlineLines::levelSaturated);
-        l.begins_[index] = begin;
         l.words_[index] = static_cast<std::uint64_t>(begin + level + text.size())
             | static_cast<std::uint64_t>(saved) << OutlineLines::levelShift;
         l.letterSets_[index] = LetterSetOf(text);
+        setBegin(index, begin);
     }
 
     /// Moves the per-line entries [from, from + count) to begin at `to`.
@@ -96,7 +100,6 @@ public:
     {
         std::memmove(l.words_.get() + to, l.words_.get() + from, count * sizeof(std::uint64_t));
         std::memmove(l.letterSets_.get() + to, l.letterSets_.get() + from, count * sizeof(std::uint32_t));
-        std::memmove(l.begins_.get() + to, l.begins_.get() + from, count * sizeof(std::uint64_t));
     }
 
     /// In a list of ascending line numbers: drops those in [at, at + removed)
@@ -114,28 +117,24 @@ public:
         list.erase(first, last);
     }
 
-    /// Recomputes which lines in [begin, end) begin a new run in Text().
-    void repairBreaks(std::size_t begin, std::size_t end)
+    /// In a list of ascending line numbers, the lines of [windowBegin,
+    /// windowEnd) renumbered by map and put in order again.
+    template <typename List, typename Line, typename Map>
+    static void renumber(List& list, std::size_t windowBegin, std::size_t windowEnd, Line&& line, Map&& map)
     {
-        end = std::min(end, l.count_);
-        auto first = std::lower_bound(l.breaks_.begin(), l.breaks_.end(), begin);
-        auto last = std::lower_bound(first, l.breaks_.end(), end);
-        std::vector<std::uint32_t> found;
-        for (std::size_t i = begin; i < end; ++i) {
-            const std::size_t start = l.begins_[i];
-            const bool continues = start < l.capacity_
-                && (i == 0 ? start == l.start_
-                           : l.begins_[i - 1] < l.capacity_ && l.LineEnd(i - 1) + l.LineEndLength(i - 1) == start);
-            if (continues) {
-                l.words_[i] &= ~OutlineLines::beginsElsewhere;
-            } else {
-                l.words_[i] |= OutlineLines::beginsElsewhere;
-                if (i != 0)
-                    found.push_back(static_cast<std::uint32_t>(i));
-            }
-        }
-        first = l.breaks_.erase(first, last);
-        l.breaks_.insert(first, found.begin(), found.end());
+        const auto less = [&](const auto& entry, std::size_t value) { return line(entry) < value; };
+        const auto first = std::lower_bound(list.begin(), list.end(), windowBegin, less);
+        const auto last = std::lower_bound(first, list.end(), windowEnd, less);
+        for (auto it = first; it != last; ++it)
+            line(*it) = static_cast<std::uint32_t>(map(line(*it)));
+        std::sort(first, last, [&](const auto& a, const auto& b) { return line(a) < line(b); });
+    }
+
+    /// The level the word gives for a line at `level`, and notes a deep one.
+    static void noteDeep(std::vector<std::pair<std::uint32_t, std::size_t>>& deep, std::size_t line, std::size_t level)
+    {
+        if (level >= OutlineLines::levelSaturated)
+            deep.emplace_back(static_cast<std::uint32_t>(line), level);
     }
 
     /// Lists the top-level and the deep lines of [begin, end) anew, from
@@ -158,13 +157,6 @@ public:
         l.deepLevels_.insert(from, deep.begin(), deep.end());
     }
 
-    /// The level the word gives for a line at `level`, and notes a deep one.
-    static void noteDeep(std::vector<std::pair<std::uint32_t, std::size_t>>& deep, std::size_t line, std::size_t level)
-    {
-        if (level >= OutlineLines::levelSaturated)
-            deep.emplace_back(static_cast<std::uint32_t>(line), level);
-    }
-
     /// Whether a line at `level` may follow one at `before` (-1: none).
     static bool mayFollow(long before, std::size_t level) { return static_cast<long>(level) <= before + 1; }
 
@@ -173,6 +165,17 @@ public:
     OutlineLines& l;
 
 private:
+    void setBegin(std::size_t index, std::size_t begin)
+    {
+        l.words_[index] |= OutlineLines::beginsElsewhere;
+        const auto at = std::lower_bound(l.begins_.begin(), l.begins_.end(), index,
+                                         [](const Begin& entry, std::size_t line) { return entry.first < line; });
+        if (at != l.begins_.end() && at->first == index)
+            at->second = begin;
+        else
+            l.begins_.insert(at, {static_cast<std::uint32_t>(index), begin});
+    }
+
     template <typename T>
     void grow(std::unique_ptr<T[]>& array, std::size_t capacity)
     {
@@ -182,6 +185,25 @@ private:
         array = std::move(bigger);
     }
 };
+
+namespace {
+
+/// The line number of a list entry: the entry, or its first.
+constexpr auto plainLine = [](auto& entry) -> auto& {
+    if constexpr (std::is_integral_v<std::remove_cvref_t<decltype(entry)>>)
+        return entry;
+    else
+        return entry.first;
+};
+
+} // namespace
+
+std::size_t OutlineLines::movedBegin(std::size_t index) const noexcept
+{
+    const auto at = std::lower_bound(begins_.begin(), begins_.end(), index,
+                                     [](const auto& entry, std::size_t line) { return entry.first < line; });
+    return static_cast<std::size_t>(at->second);
+}
 
 std::size_t OutlineLines::SubtreeEnd(std::size_t index) const noexcept
 {
@@ -198,12 +220,13 @@ std::size_t OutlineLines::SubtreeEnd(std::size_t index) const noexcept
 
 std::size_t OutlineLines::RunEnd(std::size_t begin, std::size_t end) const noexcept
 {
-    if (!begins_)
+    if (begins_.empty())
         return end;
-    if (begins_[begin] >= capacity_)
+    if (LineBegin(begin) >= capacity_)
         return begin + 1;
-    const auto next = std::upper_bound(breaks_.begin(), breaks_.end(), begin);
-    return next == breaks_.end() ? end : std::min<std::size_t>(end, *next);
+    const auto next = std::upper_bound(begins_.begin(), begins_.end(), begin,
+                                       [](std::size_t line, const auto& entry) { return line < entry.first; });
+    return next == begins_.end() ? end : std::min<std::size_t>(end, next->first);
 }
 
 void OutlineLines::SetItemText(std::size_t index, std::u16string_view text)
@@ -211,8 +234,8 @@ void OutlineLines::SetItemText(std::size_t index, std::u16string_view text)
     OutlineLinesEditor edit(*this);
     edit.prepare();
     const std::u16string item = MakeItemText(text);
+    edit.keepBegin(index + 1);
     edit.write(index, Level(index), item);
-    edit.repairBreaks(index, index + 2);
 }
 
 void OutlineLines::InsertLines(std::size_t at, std::span<const OutlineLine> lines)
@@ -235,19 +258,19 @@ void OutlineLines::InsertLines(std::size_t at, std::span<const OutlineLine> line
     texts.reserve(n);
     for (const OutlineLine& line : lines)
         texts.push_back(MakeItemText(line.Text));
+    edit.keepBegin(at);
     edit.moveEntries(at, count_ - at, at + n);
     count_ += n;
     firstLevelJump_ = count_;
-    OutlineLinesEditor::shift(topLevel_, at, 0, n, [](auto& entry) -> auto& { return entry; });
-    OutlineLinesEditor::shift(deepLevels_, at, 0, n, [](auto& entry) -> auto& { return entry.first; });
+    OutlineLinesEditor::shift(topLevel_, at, 0, n, plainLine);
+    OutlineLinesEditor::shift(deepLevels_, at, 0, n, plainLine);
+    OutlineLinesEditor::shift(begins_, at, 0, n, plainLine);
     std::vector<std::pair<std::uint32_t, std::size_t>> deep;
     for (std::size_t i = 0; i < n; ++i) {
         edit.write(at + i, lines[i].Level, texts[i]);
         OutlineLinesEditor::noteDeep(deep, at + i, lines[i].Level);
     }
-    OutlineLinesEditor::shift(breaks_, at, 0, n, [](auto& entry) -> auto& { return entry; });
     edit.relist(at, at + n, deep);
-    edit.repairBreaks(at, at + n + 1);
 }
 
 void OutlineLines::DeleteLines(std::size_t first, std::size_t count)
@@ -260,13 +283,13 @@ void OutlineLines::DeleteLines(std::size_t first, std::size_t count)
         throw std::out_of_range("outline lines: deleting past the end");
     if (first + count < count_ && !OutlineLinesEditor::mayFollow(edit.levelBefore(first), Level(first + count)))
         throw std::invalid_argument("outline lines: a delete would jump a level");
+    edit.keepBegin(first + count);
     edit.moveEntries(first + count, count_ - first - count, first);
     count_ -= count;
     firstLevelJump_ = count_;
-    OutlineLinesEditor::shift(topLevel_, first, count, 0, [](auto& entry) -> auto& { return entry; });
-    OutlineLinesEditor::shift(deepLevels_, first, count, 0, [](auto& entry) -> auto& { return entry.first; });
-    OutlineLinesEditor::shift(breaks_, first, count, 0, [](auto& entry) -> auto& { return entry; });
-    edit.repairBreaks(first, first + 1);
+    OutlineLinesEditor::shift(topLevel_, first, count, 0, plainLine);
+    OutlineLinesEditor::shift(deepLevels_, first, count, 0, plainLine);
+    OutlineLinesEditor::shift(begins_, first, count, 0, plainLine);
 }
 
 void OutlineLines::MoveLines(std::size_t first, std::size_t count, std::size_t to, long levelChange)
@@ -277,8 +300,6 @@ void OutlineLines::MoveLines(std::size_t first, std::size_t count, std::size_t t
         throw std::out_of_range("outline lines: a move out of range or into itself");
     if (to == first + count)
         to = first; // just where it is: the same place
-    // The lines in order after the move: the block's new neighbours decide
-    // whether the levels still hold.
     const std::size_t start = to <= first ? to : to - count; // the block's first line afterwards
     std::vector<std::size_t> levels(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -305,10 +326,16 @@ void OutlineLines::MoveLines(std::size_t first, std::size_t count, std::size_t t
     }
     if (!fine)
         throw std::invalid_argument("outline lines: a move would jump a level");
+
+    // The lines whose line before changes keep their begins: the block's
+    // first, the one after it, and the one it goes before.
+    edit.keepBegin(first);
+    edit.keepBegin(first + count);
+    edit.keepBegin(to);
     // The moved texts, when their indentation changes, are written anew:
     // make the arena room for them first, so that no view into it moves.
-    std::size_t units = 0;
     if (levelChange != 0) {
+        std::size_t units = 0;
         for (std::size_t i = 0; i < count; ++i)
             units += levels[i] + ItemText(first + i).size();
         arena_.reserve(arena_.size() + units);
@@ -316,35 +343,37 @@ void OutlineLines::MoveLines(std::size_t first, std::size_t count, std::size_t t
     std::vector<std::u16string_view> texts(levelChange != 0 ? count : 0);
     for (std::size_t i = 0; i < texts.size(); ++i)
         texts[i] = ItemText(first + i);
-    std::vector<std::pair<std::uint32_t, std::size_t>> deep; // of the window, after the move
-    const std::size_t windowBegin = std::min(first, start);
-    const std::size_t windowEnd = std::max(first, start) + count;
-    for (std::size_t old = windowBegin; old < windowEnd; ++old) {
-        if (old >= first && old < first + count)
-            continue;
-        const std::size_t moved = to <= first ? old + count : old - count;
-        OutlineLinesEditor::noteDeep(deep, moved, Level(old));
-    }
-    for (std::size_t i = 0; i < count; ++i)
-        OutlineLinesEditor::noteDeep(deep, start + i, levels[i]);
-    std::sort(deep.begin(), deep.end());
 
     // The block aside, the lines between shifted over its old place, the
-    // block put back.
+    // block put back; the lists follow by renumbering, not by a new look at
+    // every line in between.
+    const std::size_t windowBegin = std::min(first, start);
+    const std::size_t windowEnd = std::max(first, start) + count;
+    const auto map = [=](std::size_t line) {
+        if (line >= first && line < first + count)
+            return start + (line - first);
+        return to < first ? line + count : line - count;
+    };
     std::vector<std::uint64_t> words(words_.get() + first, words_.get() + first + count);
     std::vector<std::uint32_t> sets(letterSets_.get() + first, letterSets_.get() + first + count);
-    std::vector<std::uint64_t> begins(begins_.get() + first, begins_.get() + first + count);
     if (to < first)
         edit.moveEntries(to, first - to, to + count);
     else if (start > first)
         edit.moveEntries(first + count, start - first, first);
     std::copy(words.begin(), words.end(), words_.get() + start);
     std::copy(sets.begin(), sets.end(), letterSets_.get() + start);
-    std::copy(begins.begin(), begins.end(), begins_.get() + start);
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        edit.write(start + i, levels[i], texts[i]);
-    edit.relist(windowBegin, windowEnd, deep);
-    edit.repairBreaks(windowBegin, windowEnd + 1);
+    OutlineLinesEditor::renumber(topLevel_, windowBegin, windowEnd, plainLine, map);
+    OutlineLinesEditor::renumber(deepLevels_, windowBegin, windowEnd, plainLine, map);
+    OutlineLinesEditor::renumber(begins_, windowBegin, windowEnd, plainLine, map);
+    if (levelChange != 0) {
+        // The block's levels changed: its texts anew, its lists anew.
+        std::vector<std::pair<std::uint32_t, std::size_t>> deep;
+        for (std::size_t i = 0; i < count; ++i) {
+            edit.write(start + i, levels[i], texts[i]);
+            OutlineLinesEditor::noteDeep(deep, start + i, levels[i]);
+        }
+        edit.relist(start, start + count, deep);
+    }
 }
 
 } // namespace zelm

@@ -88,7 +88,7 @@ public:
     std::size_t LineBegin(std::size_t index) const noexcept
     {
         if ((words_[index] & beginsElsewhere) != 0) // edited: not right after the line before
-            return begins_[index];
+            return movedBegin(index);
         return index == 0 ? start_ : LineEnd(index - 1) + LineEndLength(index - 1);
     }
     /// Where a line ends in Text() (its line end, if any, follows).
@@ -119,18 +119,19 @@ public:
     //
     // The text read stays where it is. A new or renamed line's text goes to
     // an append-only arena, addressed after the read text (offsets from
-    // TextSize() on), and the first edit adds each line's begin to its word
-    // (8 bytes a line), so lines no longer need to lie back to back: an edit
-    // moves per-line entries only, never text, and costs a move of at most
-    // 20 bytes a line. Every edit keeps the outline well formed; the lines
-    // are then always the tree they build, line i its node i. Texts are
-    // passed through MakeItemText first. Views of lines are valid until the
-    // next edit.
+    // TextSize() on). A line an edit left elsewhere than right after the line
+    // before it has a bit set in its word and its begin in a short sorted
+    // list; every other line begins where the line before ends, as after a
+    // load. So an edit moves the 12 bytes a line of the lines after it at
+    // most, never text, and a search reads no more after edits than before.
+    // Every edit keeps the outline well formed; the lines are then always
+    // the tree they build, line i its node i. Texts are passed through
+    // MakeItemText first. Views of lines are valid until the next edit.
 
     /// Whether the list can be edited: no level jump (a partial tree).
     bool Editable() const noexcept { return firstLevelJump_ == count_; }
     /// Whether any edit was made since the list was filled.
-    bool Edited() const noexcept { return begins_ != nullptr; }
+    bool Edited() const noexcept { return edited_; }
     /// The line after the subtree of line `index`: the first later line no
     /// deeper than it, or Count().
     std::size_t SubtreeEnd(std::size_t index) const noexcept;
@@ -162,7 +163,7 @@ public:
 private:
     // Each line's word: its end offset in the low 45 bits (2^45 code units is
     // far beyond any file), whether the line begins elsewhere than right
-    // after the line before (begins_ has its begin: set by edits only) in the
+    // after the line before (begins_ lists its begin: set by edits only) in the
     // next, the length of its line end (0, 1 or 2) in the next 2, its level in
     // the high 16, where levelSaturated means "looked up in deepLevels_".
     static constexpr int endLengthShift = 46;
@@ -178,6 +179,8 @@ private:
         return static_cast<std::size_t>((words_[index] >> endLengthShift) & 3);
     }
     std::size_t deepLevel(std::size_t index) const noexcept;
+    /// The begin of a line whose beginsElsewhere bit is set.
+    std::size_t movedBegin(std::size_t index) const noexcept;
 
     /// The unit at an offset: the read text below capacity_, the arena above.
     const char16_t* at(std::size_t offset) const noexcept
@@ -199,11 +202,12 @@ private:
     bool wellFormed_ = true;
     std::size_t firstLevelJump_ = 0;
 
-    // Made by the first edit.
-    std::unique_ptr<std::uint64_t[]> begins_; // each line's begin (read where beginsElsewhere is set)
-    std::size_t lineCapacity_ = 0;            // entries the per-line arrays hold
-    std::u16string arena_;                    // texts of new and renamed lines
-    std::vector<std::uint32_t> breaks_;       // lines not right after the line before in Text(), ascending
+    // Made by edits.
+    bool edited_ = false;
+    std::size_t lineCapacity_ = 0; // entries the per-line arrays hold
+    std::u16string arena_;         // texts of new and renamed lines
+    // (line, begin) of every line whose beginsElsewhere bit is set, ascending.
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> begins_;
 };
 
 } // namespace zelm
