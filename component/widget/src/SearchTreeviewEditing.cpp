@@ -3,7 +3,11 @@
 
 #include "SearchTreeviewPrivate.h"
 
+#include "AccessibleSearchTree.h"
+
 #include <Zelm/OutlineCore/Exceptions.h>
+
+#include <QAccessible>
 
 namespace zelm {
 
@@ -76,6 +80,13 @@ void TZelmSearchTreeviewPrivate::setNodeText(NodeId node, const QString& text)
     FSourceLines->SetItemText(nodes().LineOf(node), text.toStdU16String());
     model->NodeTextChanged(node);
     q->viewport()->update();
+    if (QAccessible::isActive()) {
+        if (const int child = AccessibleChildOf(q, indexOf(node)); child >= 0) {
+            QAccessibleEvent renamed(q, QAccessible::NameChanged);
+            renamed.setChild(child);
+            QAccessible::updateAccessibility(&renamed);
+        }
+    }
 }
 
 bool TZelmSearchTreeviewPrivate::startEditing(const QModelIndex& index)
@@ -134,6 +145,11 @@ void TZelmSearchTreeviewPrivate::nodesChanged()
     hoverNode = NoNode;
     queueGeometryUpdate();
     q->viewport()->update();
+    // Screen readers list the rows anew.
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent changed(q, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 } // namespace zelm
