@@ -92,6 +92,7 @@ private slots:
     void editingEventsRefuseAndChange();
     void nothingButF2Edits();
     void readOnlyEditsNothing();
+    void buildsATreeFromNothing();
 };
 
 void EditingTest::randomEditsMatchTheReference_data()
@@ -467,6 +468,21 @@ void EditingTest::readOnlyEditsNothing()
     QTest::keyClick(w.tree, Qt::Key_F2);
     QVERIFY(!w.tree->IsEditing());
     QCOMPARE(RenderTree(*w.tree), "A");
+}
+
+// A tree that never loaded a file takes nodes too, and saves them.
+void EditingTest::buildsATreeFromNothing()
+{
+    QTemporaryDir dir;
+    TZelmSearchTreeview tree;
+    QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const TTreeNode a = tree.Items().AddChild({}, " \tA\r\nline");
+    tree.Items().AddChild(a, "B");
+    tree.Items().AddChildFirst({}, "First");
+    QCOMPARE(RenderTree(tree), "First,A line(B)");
+    const QString file = dir.filePath("new.txt");
+    tree.SaveToFile(file);
+    QCOMPARE(RenderFile(file), "First,A line(B)");
 }
 
 QTEST_MAIN(EditingTest)
