@@ -49,7 +49,11 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QCoreApplication::translate("CommandLine",
-                                    "Shows an outline file as a tree that filters itself as you type into its search box."));
+                                    "Shows an outline file as a tree that filters itself as you type into its search box.\n"
+                                    "\n"
+                                    "Editing keys in the tree: F2 rename, Insert or Ctrl+N new sibling, Ctrl+Shift+N new\n"
+                                    "child, Delete delete, Alt+Up/Alt+Down move up/down, Alt+Right indent, Alt+Left\n"
+                                    "outdent, Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo."));
     // Not addHelpOption(): its --help-all lists Qt's own options, which only
     // the application object knows.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},

@@ -3,6 +3,7 @@
 #include "AnchorLayout.h"
 #include "Application.h"
 #include "BusyCursor.h"
+#include "EditCommands.h"
 #include "FileChangeWatch.h"
 #include "FileDialog.h"
 #include "KeyboardShortcuts.h"
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSettings>
 #include <QUrl>
@@ -164,6 +166,7 @@ TFormSearchTreeview::TFormSearchTreeview(QWidget* parent) : QMainWindow(parent)
     TV->SetSearchBox(SearchBox);
     InstallKeyboardShortcuts(*this);
     InstallSearchResultsDisplay(*this);
+    Edits = new EditCommands(*this);
 
     // Construction is complete. An error of the creation handler is reported
     // like any other, and the window opens all the same.
@@ -176,10 +179,18 @@ TFormSearchTreeview::~TFormSearchTreeview()
     TV->SetOnCustomDrawItem({});
     TV->SetOnSearchModeChanged({});
     TV->SetOnLeafNodeChecked({});
+    TV->SetOnEdited({});
+}
+
+bool TFormSearchTreeview::AskSaveChanges()
+{
+    return Edits->AskSaveChanges();
 }
 
 void TFormSearchTreeview::btnLoadClick(QObject* /*Sender*/)
 {
+    if (!AskSaveChanges())
+        return;
     if (FileOpenDialog->exec() != QDialog::Accepted)
         return;
     OpenFile(FileOpenDialog->selectedFiles().value(0));
@@ -192,8 +203,8 @@ void TFormSearchTreeview::OpenFile(const QString& FileName)
 
 void TFormSearchTreeview::LoadOutline(const QString& FileName, bool Remember)
 {
-    // The one place every load passes: where the window asks first, before
-    // anything changes, whatever made it load.
+    // The one place every load passes. Whoever makes it load has asked
+    // "Save changes?" first (AskSaveChanges), before anything changes.
     const QString path = QFileInfo(FileName).absoluteFilePath();
     const std::optional<QByteArray> utf8 = ReadUtf8File(path);
     const bool asUtf8 = utf8 && Ask(tr("\"%1\" is not an outline file (UTF-16LE) but reads as UTF-8 text.\n"
@@ -201,6 +212,7 @@ void TFormSearchTreeview::LoadOutline(const QString& FileName, bool Remember)
                                         .arg(QDir::toNativeSeparators(path)),
                                     true);
     FFileName = path;
+    const auto loaded = qScopeGuard([this] { Edits->Loaded(); }); // a failed load too
     {
         const TBusyCursor busy(*this);
         if (asUtf8) {
@@ -223,32 +235,38 @@ void TFormSearchTreeview::btnSaveClick(QObject* /*Sender*/)
 {
     if (TV->SearchMode())
         return;
-    FileSaveDialog->selectFile(FFileName);
-    if (FileSaveDialog->exec() != QDialog::Accepted)
-        return;
-    const QString target = FileSaveDialog->selectedFiles().value(0);
+    Edits->SaveToChosenFile(FFileName);
+}
+
+bool TFormSearchTreeview::SaveOutlineTo(const QString& target)
+{
     const bool overConverted = !convertedFile_.isEmpty() && QFileInfo(target) == QFileInfo(convertedFile_);
     if (overConverted && !Ask(tr("\"%1\" was opened as UTF-8 text. Saving writes it as an outline file "
                                  "(UTF-16LE) instead.\nSave it all the same?")
                                   .arg(QDir::toNativeSeparators(convertedFile_)),
                               false))
-        return;
+        return false;
     // The window's own save is no change to tell the user about.
     const bool overWatched = !fileWatch_->File().isEmpty() && QFileInfo(target) == QFileInfo(fileWatch_->File());
     if (overWatched)
         fileWatch_->Pause();
+    const auto resume = qScopeGuard([&] {
+        if (overWatched)
+            fileWatch_->Resume();
+    });
     {
         const TBusyCursor busy(*this);
         TV->SaveToFile(target);
     }
-    if (overWatched)
-        fileWatch_->Resume();
     if (overConverted)
         convertedFile_.clear();
+    return true;
 }
 
 void TFormSearchTreeview::RecentFileClick(const QString& FileName)
 {
+    if (!AskSaveChanges())
+        return;
     OpenFile(FileName);
 }
 
@@ -276,9 +294,10 @@ void TFormSearchTreeview::FileChangedOnDisk(const QString& FileName)
     if (FileName != fileWatch_->File() || noticeOpen_)
         return;
     const QScopedValueRollback open(noticeOpen_, true);
-    if (Ask(tr("\"%1\" has changed on disk.\nLoad it again? What the tree shows now is replaced.")
-                .arg(QDir::toNativeSeparators(FileName)),
-            true))
+    const QString question = isWindowModified()
+        ? tr("\"%1\" has changed on disk.\nLoad it again? The tree has changes of yours that are not saved.")
+        : tr("\"%1\" has changed on disk.\nLoad it again? What the tree shows now is replaced.");
+    if (Ask(question.arg(QDir::toNativeSeparators(FileName)), true) && AskSaveChanges())
         LoadOutline(FileName);
 }
 
@@ -323,16 +342,24 @@ void TFormSearchTreeview::dropEvent(QDropEvent* event)
     if (file.isEmpty())
         return;
     event->acceptProposedAction();
-    Application::Dispatch([&] { OpenFile(file); });
+    Application::Dispatch([&] {
+        if (AskSaveChanges())
+            OpenFile(file);
+    });
 }
 
 void TFormSearchTreeview::TVSearchModeChanged(QObject* /*Sendet*/, bool SearchMode)
 {
-    btnSave->setEnabled(!SearchMode);
+    btnSave->setEnabled(!SearchMode && TV->SourceLines().Editable()); // never a partial tree
 }
 
 void TFormSearchTreeview::RadioGroupSelectClick(QObject* /*Sender*/)
 {
+    if (!AskSaveChanges()) {
+        RadioGroupSelect->SetItemIndex(FSampleIndex);
+        return;
+    }
+    FSampleIndex = RadioGroupSelect->ItemIndex();
     LoadOutline(SamplePath(QCoreApplication::applicationFilePath(), RadioGroupSelect->ItemIndex()), false);
 }
 

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QString>
 
+class EditCommands;
 class QFileDialog;
 class QMimeData;
 class QLabel;
@@ -61,6 +62,14 @@ public:
     QLabel* LabelSearchBox;        ///< the caption above the search entry
     TStatusBar* StatusBar;         ///< panel 0: the current file; panel 1: the last leaf chosen
     QFileDialog* FileSaveDialog;   ///< chooses the file to save to
+    EditCommands* Edits;           ///< the editing commands, their keys and the undo history
+
+    /// Asks "Save changes?" before unsaved edits would be dropped (a load,
+    /// a switch of the samples, closing); false when the user cancelled.
+    /// Every path that replaces the outline calls it first.
+    bool AskSaveChanges();
+    /// The full path of the current outline file.
+    const QString& CurrentFile() const noexcept { return FFileName; }
 
     /// "Load from file": loads the file chosen in FileOpenDialog.
     void btnLoadClick(QObject* Sender);
@@ -83,7 +92,13 @@ public:
     /// text when the file looks like it and the user agrees), then panel 0
     /// names it, the window watches it for changes and, with Remember, it
     /// heads the recent files. The wait cursor shows while the file loads.
+    /// Callers ask AskSaveChanges() first.
     void LoadOutline(const QString& FileName, bool Remember = true);
+    /// Writes the tree to target, as "Save to file" does once its dialog has
+    /// chosen it: asks first over a file that was read as UTF-8 text, shows
+    /// the wait cursor, and keeps the window's own save from being reported
+    /// as a change on disk. False when the user declined.
+    bool SaveOutlineTo(const QString& target);
     /// A file of the recent files was chosen: loads it as OpenFile does.
     void RecentFileClick(const QString& FileName);
     /// The file the window shows changed on disk: asks whether to load it
@@ -116,4 +131,5 @@ private:
     TAnchorLayout* layout_;
     TFileChangeWatch* fileWatch_;
     bool noticeOpen_ = false; ///< the question about a change on disk is showing
+    int FSampleIndex = 0; ///< the sample the radio group last loaded
 };

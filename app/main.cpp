@@ -51,7 +51,10 @@ int main(int argc, char* argv[])
     TFormSearchTreeview window;
     window.RestoreWindowGeometry();
     if (!command.file.isEmpty())
-        Application::Dispatch([&] { window.OpenFile(command.file); });
+        Application::Dispatch([&] {
+            if (window.AskSaveChanges())
+                window.OpenFile(command.file);
+        });
     window.show();
     return application.exec(); // until the window is closed
 }

@@ -35,7 +35,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("german");
-        QTest::newRow("title") << "FormSearchTreeview" << "Quorvel" << "Quorvel";
+        QTest::newRow("title") << "FormSearchTreeview" << "Quorvel[*]" << "Quorvel[*]"; // the mark of unsaved edits
         QTest::newRow("label") << "LabelSearchBox" << "Search Box" << "Suchfeld";
         QTest::newRow("load") << "btnLoad" << "Load from file" << "Aus Datei laden";
         QTest::newRow("save") << "btnSave" << "Save to file" << "In Datei speichern";

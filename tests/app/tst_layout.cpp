@@ -44,7 +44,7 @@ private Q_SLOTS:
     {
         TFormSearchTreeview window;
         QCOMPARE(window.objectName(), QStringLiteral("FormSearchTreeview"));
-        QCOMPARE(window.windowTitle(), QStringLiteral("Quorvel"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Quorvel[*]")); // shown as "Quorvel" until an edit marks it
         QCOMPARE(window.size(), QSize(247, 466)); // the client area: Qt's size excludes the frame
         QCOMPARE(window.backgroundRole(), QPalette::Button);
         // Sizeable.

@@ -2,6 +2,7 @@
 // once with no "data" folder beside its own, once with a malformed sample.
 // Either way the error box comes before the window, which opens all the same.
 #include "AppTestSupport.h"
+#include "EditCommands.h"
 #include "RadioGroup.h"
 
 #include <QPushButton>
@@ -41,23 +42,35 @@ private Q_SLOTS:
         QCOMPARE(panel(window, 1), QString());
         QCOMPARE(RenderTree(*window.TV), partialTree);
         QCOMPARE(window.RadioGroupSelect->ItemIndex(), 0);
+#ifdef QUORVEL_SAMPLE_MISSING
         QVERIFY(window.btnSave->isEnabled());
+#else
+        QVERIFY(!window.btnSave->isEnabled()); // a partial tree is never saved
+#endif
         QVERIFY(driver.unexpected().isEmpty());
     }
 
     void failedSampleIsTheCurrentFile()
     {
-        // The failed path is the current file: the save dialog offers it.
+        // The failed path is the current file; being a sample, the save
+        // dialog offers its name in the documents folder (and after a
+        // level error there is no save at all).
         BoxSeen box;
         ModalDriver driver{confirmBox(&box)};
         TFormSearchTreeview window;
         QVERIFY(box.seen);
+        QCOMPARE(window.CurrentFile(), sampleFile(QStringLiteral("TVToolPalette.txt")));
 
         DialogSeen save;
         ModalDriver saving{cancelDialog(&save)};
         QTest::mouseClick(window.btnSave, Qt::LeftButton);
+#ifdef QUORVEL_SAMPLE_MISSING
         QVERIFY(save.seen);
-        QCOMPARE(save.offered, sampleFile(QStringLiteral("TVToolPalette.txt")));
+        QCOMPARE(save.offered, SaveDialogPreset(window.CurrentFile(), QString()));
+        QVERIFY(!save.offered.startsWith(QFileInfo(window.CurrentFile()).absolutePath()));
+#else
+        QVERIFY(!save.seen);
+#endif
         QVERIFY(saving.unexpected().isEmpty());
     }
 

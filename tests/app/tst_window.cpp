@@ -2,6 +2,7 @@
 // and saving through the real file dialogs, their failures, search mode and
 // the status bar's leaf panel.
 #include "AppTestSupport.h"
+#include "EditCommands.h"
 #include "RadioGroup.h"
 
 #include <QPushButton>
@@ -14,15 +15,11 @@ namespace {
 const QString palette = QStringLiteral("TVToolPalette.txt");
 const QString multiLevels = QStringLiteral("TVMultiLevels.txt");
 
-/// The file the save dialog offers now: the window's current file.
+/// The window's current file (the save dialog offers it, or for a sample
+/// the same name in the documents folder).
 QString currentFile(TFormSearchTreeview& window)
 {
-    DialogSeen save;
-    ModalDriver driver{cancelDialog(&save)};
-    window.btnSaveClick(window.btnSave);
-    if (!driver.unexpected().isEmpty())
-        return QStringLiteral("<unexpected: ") + driver.unexpected().join(u'|') + u'>';
-    return save.seen ? save.offered : QStringLiteral("<no dialog>");
+    return window.CurrentFile();
 }
 
 /// Loads path through "Load from file" and its dialog.
@@ -222,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(RenderTree(*window.TV), QStringLiteral("Top(Middle)"));
         QCOMPARE(panel(window, 0), palette);
         QCOMPARE(currentFile(window), bad);
-        QVERIFY(window.btnSave->isEnabled());
+        QVERIFY(!window.btnSave->isEnabled()); // a partial tree is never saved
     }
 
     void saveThroughTheDialog()
@@ -236,7 +233,9 @@ private Q_SLOTS:
 
         QVERIFY(save.seen);
         QCOMPARE(save.dialog.data(), window.FileSaveDialog);
-        QCOMPARE(save.offered, sampleFile(palette)); // preset with the current file
+        // Preset with the current file, a sample: its name, not in the samples' folder.
+        QCOMPARE(save.offered, SaveDialogPreset(sampleFile(palette), QFileInfo(sampleFile(palette)).absolutePath()));
+        QVERIFY(!save.offered.startsWith(QFileInfo(sampleFile(palette)).absolutePath()));
         QVERIFY(QFile::exists(target));
         QCOMPARE(RenderFile(target), RenderTree(*window.TV));
         QCOMPARE(RenderFile(target), RenderFile(sampleFile(palette)));
@@ -349,7 +348,7 @@ private Q_SLOTS:
         QCOMPARE(searchBox.text, QStringLiteral("Invalid level (2) for item \"Deep\""));
         QCOMPARE(window.SearchBox->text(), QStringLiteral("D"));
         QVERIFY(window.TV->SearchMode());
-        QVERIFY(window.btnSave->isEnabled());
+        QVERIFY(!window.btnSave->isEnabled()); // after the level error
 
         const QString target = dir_.filePath(QStringLiteral("not-saved.txt"));
         DialogSeen save;

@@ -220,13 +220,30 @@ bool LineMatcher::ManyCandidates(const OutlineLines& lines) const noexcept
 void LineMatcher::MarkMatchesInOneScan(const OutlineLines& lines, std::size_t begin, std::size_t end,
                                        std::uint64_t* bits) const noexcept
 {
-    const std::size_t length = needle_.size();
-    if (begin >= end || length == 0)
+    if (needle_.empty())
         return;
+    // Edited lines break the text into runs; a line an edit wrote is a run
+    // of its own, in the arena, and searched alone.
+    for (std::size_t run = begin; run < end;) {
+        const std::size_t runEnd = lines.RunEnd(run, end);
+        if (runEnd == run + 1 && lines.LineBegin(run) >= lines.TextSize()) {
+            if (Matches(lines, run))
+                bits[(run - begin) / 64] |= std::uint64_t{1} << ((run - begin) % 64);
+        } else {
+            markRun(lines, run, runEnd, begin, bits);
+        }
+        run = runEnd;
+    }
+}
+
+void LineMatcher::markRun(const OutlineLines& lines, std::size_t runBegin, std::size_t end, std::size_t begin,
+                          std::uint64_t* bits) const noexcept
+{
+    const std::size_t length = needle_.size();
     const char16_t* const text = lines.Text();
-    const std::size_t from = lines.LineBegin(begin);
+    const std::size_t from = lines.LineBegin(runBegin);
     const std::size_t to = lines.LineEnd(end - 1);
-    if (to - from < length)
+    if (to < from + length)
         return;
     withFolding(mode_, width_, [&](auto folding, auto width) {
         using Folding = decltype(folding);
@@ -234,7 +251,7 @@ void LineMatcher::MarkMatchesInOneScan(const OutlineLines& lines, std::size_t be
         const UnitProbe<N> first(first_);
         const UnitProbe<N> last(last_);
         const std::size_t lastStart = to - length + 1;
-        std::size_t line = begin;
+        std::size_t line = runBegin;
         for (std::size_t at = from;;) {
             at = length == 1 ? findCandidate(text, at, lastStart, lines.TextSize(), first)
                              : findBothEnds(text, at, lastStart, lines.TextSize(), length - 1, first, last);

@@ -55,8 +55,12 @@ private:
     bool matchesText(const OutlineLines& lines, std::size_t line) const noexcept
     {
         const std::u16string_view text = lines.ItemText(line);
-        return TextContains(text, lines.TextSize() - static_cast<std::size_t>(text.data() - lines.Text()));
+        return TextContains(text, lines.ReadableAfter(line));
     }
+    /// MarkMatchesInOneScan over one run of lines that lie back to back
+    /// [runBegin, runEnd), bits counted from `begin`.
+    void markRun(const OutlineLines& lines, std::size_t runBegin, std::size_t runEnd, std::size_t begin,
+                 std::uint64_t* bits) const noexcept;
 
     std::u16string_view needle_;
     TCaseMode mode_ = TCaseMode::AsciiFold;

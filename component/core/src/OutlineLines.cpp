@@ -285,9 +285,13 @@ void OutlineLines::Clear() noexcept
 
 std::size_t OutlineLines::MemoryUsage() const noexcept
 {
-    return capacity_ * sizeof(char16_t) + count_ * (sizeof(std::uint64_t) + sizeof(std::uint32_t))
+    const std::size_t lines = std::max(count_, lineCapacity_);
+    return capacity_ * sizeof(char16_t) + lines * (sizeof(std::uint64_t) + sizeof(std::uint32_t))
         + topLevel_.capacity() * sizeof(std::uint32_t)
-        + deepLevels_.capacity() * sizeof(std::pair<std::uint32_t, std::size_t>);
+        + deepLevels_.capacity() * sizeof(std::pair<std::uint32_t, std::size_t>)
+        // what edits added
+        + arena_.capacity() * sizeof(char16_t)
+        + begins_.capacity() * sizeof(std::pair<std::uint32_t, std::uint64_t>);
 }
 
 } // namespace zelm

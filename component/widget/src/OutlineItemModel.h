@@ -6,6 +6,8 @@
 
 #include <QAbstractItemModel>
 
+#include <functional>
+
 namespace zelm {
 
 /// The item model behind the searchable tree: the nodes of an OutlineTree as
@@ -62,6 +64,25 @@ public:
     void FullExpand() override;
     void Invalidate() override { Q_EMIT invalidateRequested(); }
 
+    // Edits (OutlineItemModelEditing.cpp): each changes the master line list
+    // `lines`, which the tree shows whole (no filter), and tells views
+    // through the row signals; node ids after the edit point change, and
+    // persistent indexes follow. `changed` runs right after the nodes
+    // changed, before any view hears of it (the view's own row list).
+
+    /// Tells views that a node's text changed.
+    void NodeTextChanged(NodeId node);
+    /// Inserts a line (level, text) before `line` as child `row` of parent;
+    /// returns the new node.
+    NodeId InsertNode(OutlineLines& lines, NodeId parent, int row, std::size_t line, std::size_t level,
+                      std::u16string_view text, const std::function<void()>& changed);
+    /// Deletes a node with its subtree.
+    void DeleteNode(OutlineLines& lines, NodeId node, const std::function<void()>& changed);
+    /// Moves a node with its subtree to child `row` (counted before the move)
+    /// of newParent, beginning before line `to`; returns the node's new id.
+    NodeId MoveNode(OutlineLines& lines, NodeId node, NodeId newParent, int row, std::size_t to,
+                    const std::function<void()>& changed);
+
 Q_SIGNALS:
     /// The rebuild asks for a repaint of the whole control.
     void invalidateRequested();
@@ -70,6 +91,9 @@ private:
     /// Runs a change of the nodes as one reset, unless an update holds one open.
     template <typename Change>
     void resetting(Change&& change);
+    /// Gives every persistent index the id map(old id) and, unless keepRows,
+    /// the row of that node; drops those mapped to NoNode.
+    void remapPersistent(const std::function<NodeId(NodeId)>& map, bool keepRows);
 
     OutlineTree tree_;
     int updateCount_ = 0;

@@ -4,6 +4,7 @@
 
 #include "BaseExpansionSync.h"
 #include "CustomDrawDelegate.h"
+#include "LabelEditor.h"
 #include "OutlineItemModel.h"
 #include "SearchResults.h"
 #include "ShownRows.h"
@@ -145,6 +146,26 @@ public:
     qint64 lastSearchKeyAt = -1;
 
     SearchResults results{*this};
+
+    // Editing (SearchTreeviewEditing.cpp).
+    /// Whether the user may edit labels now: not ReadOnly, no level error.
+    bool userMayEdit() const;
+    /// Throws EEditError unless the outline can be edited (no level error),
+    /// and for a structure edit, unless the whole outline is shown.
+    void requireEditable(bool structure) const;
+    /// Sets a node's text in the tree and in its master line.
+    void setNodeText(NodeId node, const QString& text);
+    /// Opens the label editor on a node; false when refused.
+    bool startEditing(const QModelIndex& index);
+    /// Closes the label editor, setting its text when commit.
+    void finishEditing(bool commit);
+    /// After a structure edit changed the nodes: the rows and their geometry.
+    void nodesChanged();
+
+    bool readOnly = false;
+    TTVEditingEvent FOnEditing;
+    TTVEditedEvent FOnEdited;
+    QPointer<LabelEditor> labelEditor;
 };
 
 } // namespace zelm

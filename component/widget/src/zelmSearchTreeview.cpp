@@ -6,6 +6,7 @@
 #include "SearchTreeviewPrivate.h"
 
 #include <Zelm/OutlineCore/BuildTree.h>
+#include <Zelm/OutlineCore/Exceptions.h>
 #include <Zelm/OutlineCore/OutlineReader.h>
 #include <Zelm/OutlineCore/OutlineWriter.h>
 
@@ -116,6 +117,10 @@ void TZelmSearchTreeview::SaveToFile(const QString& fileName)
 {
     if (d->FSearchMode)
         return;
+    // After a level error the tree holds the lines before it only: written
+    // over the file, it would lose the rest.
+    if (!d->FSourceLines->Editable())
+        throw EEditError(u"The tree is incomplete after a level error: it is not saved");
     WriteOutlineFile(toPath(fileName), d->model->Tree());
 }
 

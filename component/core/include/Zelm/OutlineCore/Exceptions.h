@@ -31,6 +31,14 @@ public:
     using Exception::Exception;
 };
 
+/// An edit the outline cannot take: a structure edit while the tree is
+/// filtered, any edit of a tree left partial by a level error, a save of such
+/// a tree, or a move of a node below itself.
+class ZELM_OUTLINECORE_EXPORT EEditError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 /// A file could not be opened, created, read or written.
 class ZELM_OUTLINECORE_EXPORT EFileStreamError : public Exception {
 public:

@@ -5,11 +5,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace zelm {
+
+/// One line for OutlineLines::InsertLines: its level and its item text (the
+/// text rule of ItemText.h is applied on insertion).
+struct OutlineLine {
+    std::size_t Level = 0;
+    std::u16string_view Text;
+};
 
 /// The master line list: the lines of one outline, in file order, each with its
 /// indentation and without its line end.
@@ -46,14 +55,14 @@ public:
     std::u16string_view Line(std::size_t index) const noexcept
     {
         const std::size_t begin = LineBegin(index);
-        return {text_.get() + begin, LineEnd(index) - begin};
+        return {at(begin), LineEnd(index) - begin};
     }
 
     /// The line without its indentation: SplitLevel(Line(index)).Text.
     std::u16string_view ItemText(std::size_t index) const noexcept
     {
         const std::size_t begin = LineBegin(index) + Level(index);
-        return {text_.get() + begin, LineEnd(index) - begin};
+        return {at(begin), LineEnd(index) - begin};
     }
 
     /// SplitLevel(Line(index)).Level, without reading the line's text. Levels
@@ -69,13 +78,17 @@ public:
     /// matcher); 0 for an empty item text.
     std::uint32_t LetterSet(std::size_t index) const noexcept { return letterSets_[index]; }
 
-    /// The text buffer the lines lie in; line i is Text()[LineBegin(i) .. LineEnd(i)).
+    /// The text buffer the lines read lie in; line i is Text()[LineBegin(i) ..
+    /// LineEnd(i)) while LineBegin(i) < TextSize() (lines an edit wrote lie in
+    /// the arena, beyond: see Editing below).
     const char16_t* Text() const noexcept { return text_.get(); }
     /// Units in the text buffer, lines and line ends (and any mark) together.
     std::size_t TextSize() const noexcept { return capacity_; }
     /// Where a line begins in Text().
     std::size_t LineBegin(std::size_t index) const noexcept
     {
+        if ((words_[index] & beginsElsewhere) != 0) // edited: not right after the line before
+            return movedBegin(index);
         return index == 0 ? start_ : LineEnd(index - 1) + LineEndLength(index - 1);
     }
     /// Where a line ends in Text() (its line end, if any, follows).
@@ -101,14 +114,62 @@ public:
     /// Bytes held on the heap for the text and the per-line words.
     std::size_t MemoryUsage() const noexcept;
 
+    // -----------------------------------------------------------------------
+    // Editing (OutlineLinesEditing.cpp).
+    //
+    // The text read stays where it is. A new or renamed line's text goes to
+    // an append-only arena, addressed after the read text (offsets from
+    // TextSize() on). A line an edit left elsewhere than right after the line
+    // before it has a bit set in its word and its begin in a short sorted
+    // list; every other line begins where the line before ends, as after a
+    // load. So an edit moves the 12 bytes a line of the lines after it at
+    // most, never text, and a search reads no more after edits than before.
+    // Every edit keeps the outline well formed; the lines are then always
+    // the tree they build, line i its node i. Texts are passed through
+    // MakeItemText first. Views of lines are valid until the next edit.
+
+    /// Whether the list can be edited: no level jump (a partial tree).
+    bool Editable() const noexcept { return firstLevelJump_ == count_; }
+    /// Whether any edit was made since the list was filled.
+    bool Edited() const noexcept { return edited_; }
+    /// The line after the subtree of line `index`: the first later line no
+    /// deeper than it, or Count().
+    std::size_t SubtreeEnd(std::size_t index) const noexcept;
+    /// Replaces a line's item text; its level stays.
+    void SetItemText(std::size_t index, std::u16string_view text);
+    /// Inserts lines before line `at` (Count(): at the end). Each line's level
+    /// must keep the outline well formed.
+    void InsertLines(std::size_t at, std::span<const OutlineLine> lines);
+    /// Deletes the lines [first, first + count), which together with what
+    /// follows must leave the outline well formed (a whole subtree does).
+    void DeleteLines(std::size_t first, std::size_t count);
+    /// Moves the lines [first, first + count) (whole subtrees) so that they
+    /// begin before the line that is now `to` (outside the moved lines;
+    /// Count(): at the end), each line's level changed by levelChange.
+    void MoveLines(std::size_t first, std::size_t count, std::size_t to, long levelChange);
+
+    /// Units that may be read from ItemText(index).data() on (the text of the
+    /// lines after it included): for searches that read ahead.
+    std::size_t ReadableAfter(std::size_t index) const noexcept
+    {
+        const std::size_t begin = LineBegin(index) + Level(index);
+        return begin >= capacity_ ? arena_.size() - (begin - capacity_) : capacity_ - begin;
+    }
+    /// The end of the run of lines from `begin` (before `end`) that lie back
+    /// to back in Text(), each line's text right after the line before it:
+    /// `end` for an outline never edited, begin + 1 for a line in the arena.
+    std::size_t RunEnd(std::size_t begin, std::size_t end) const noexcept;
+
 private:
-    // Each line's word: its end offset in the low 46 bits (2^46 code units is
-    // far beyond any file), the length of its line end (0, 1 or 2) in the
-    // next 2, its level in the high 16, where levelSaturated means "looked up
-    // in deepLevels_".
+    // Each line's word: its end offset in the low 45 bits (2^45 code units is
+    // far beyond any file), whether the line begins elsewhere than right
+    // after the line before (begins_ lists its begin: set by edits only) in the
+    // next, the length of its line end (0, 1 or 2) in the next 2, its level in
+    // the high 16, where levelSaturated means "looked up in deepLevels_".
     static constexpr int endLengthShift = 46;
     static constexpr int levelShift = 48;
-    static constexpr std::uint64_t endMask = (std::uint64_t{1} << endLengthShift) - 1;
+    static constexpr std::uint64_t beginsElsewhere = std::uint64_t{1} << 45;
+    static constexpr std::uint64_t endMask = beginsElsewhere - 1;
     static constexpr std::size_t levelSaturated = 0xFFFF;
 
     friend class LineSplitter;
@@ -118,6 +179,17 @@ private:
         return static_cast<std::size_t>((words_[index] >> endLengthShift) & 3);
     }
     std::size_t deepLevel(std::size_t index) const noexcept;
+    /// The begin of a line whose beginsElsewhere bit is set.
+    std::size_t movedBegin(std::size_t index) const noexcept;
+
+    /// The unit at an offset: the read text below capacity_, the arena above.
+    const char16_t* at(std::size_t offset) const noexcept
+    {
+        return offset < capacity_ ? text_.get() + offset : arena_.data() + (offset - capacity_);
+    }
+
+    // Editing's helpers (OutlineLinesEditing.cpp).
+    friend class OutlineLinesEditor;
 
     std::unique_ptr<char16_t[]> text_;
     std::size_t capacity_ = 0;
@@ -129,6 +201,13 @@ private:
     std::vector<std::pair<std::uint32_t, std::size_t>> deepLevels_; // (line, level), ascending
     bool wellFormed_ = true;
     std::size_t firstLevelJump_ = 0;
+
+    // Made by edits.
+    bool edited_ = false;
+    std::size_t lineCapacity_ = 0; // entries the per-line arrays hold
+    std::u16string arena_;         // texts of new and renamed lines
+    // (line, begin) of every line whose beginsElsewhere bit is set, ascending.
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> begins_;
 };
 
 } // namespace zelm

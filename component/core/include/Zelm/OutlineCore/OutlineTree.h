@@ -119,6 +119,23 @@ public:
     /// Bytes held on the heap by the tree (node arrays, kept lines, indexes).
     std::size_t MemoryUsage() const noexcept;
 
+    // Edits of the whole outline (OutlineTreeEditing.cpp): the tree shows
+    // every line of `source` (an empty tree becomes such a tree), and
+    // follows an edit made to those lines; expanded states move with their
+    // nodes, new nodes come collapsed.
+
+    /// The lines [at, at + removed) went and `inserted` new lines came in
+    /// their place.
+    void LinesReplaced(const OutlineLines& source, std::size_t at, std::size_t removed, std::size_t inserted);
+    /// The lines [first, first + count) moved to begin before the line that
+    /// was `to` (OutlineLines::MoveLines).
+    void LinesMoved(std::size_t first, std::size_t count, std::size_t to);
+    /// Whether the tree shows the whole of its lines, node i line i: the
+    /// tree the edits of the structure apply to.
+    bool ShowsWholeLines() const noexcept { return (kept_ && !lines_.Listed) || (!kept_ && nodes_.empty()); }
+    /// The master line of a node of a rebuilt tree.
+    std::size_t LineOf(NodeId node) const noexcept { return lines_.LineOf(node); }
+
 private:
     struct Node {
         std::u16string_view text;

@@ -11,10 +11,21 @@ namespace zelm {
 
 class TZelmSearchTreeview;
 
+/// Where TTreeNode::MoveTo puts a node, relative to its destination.
+enum TNodeAttachMode {
+    naAdd,           ///< the destination's last sibling
+    naAddFirst,      ///< the destination's first sibling
+    naAddChild,      ///< the destination's last child
+    naAddChildFirst, ///< the destination's first child
+    naInsert,        ///< right before the destination
+};
+
 /// A handle to one node of a TZelmSearchTreeview: the tree and the node's id.
 /// It is a value, cheap to copy, and names that node until the tree is next
-/// rebuilt (a load or a change of the search text); a handle from before
-/// names whatever node has its id then, or none.
+/// rebuilt (a load or a change of the search text) or its structure is
+/// edited (a node added, deleted or moved: the handle an edit returns names
+/// its node); a handle from before names whatever node has its id then, or
+/// none. A rename keeps every handle.
 class ZELM_SEARCHTREEVIEW_EXPORT TTreeNode {
 public:
     TTreeNode() = default;
@@ -50,6 +61,30 @@ public:
     void Select() const;
     /// Whether the node is selected.
     bool Selected() const;
+
+    // Editing (TreeNodeEditing.cpp). Each edit changes the master line list
+    // too: the next rebuild shows it and SaveToFile writes it. They throw
+    // EEditError (Zelm/OutlineCore/Exceptions.h) while the tree is partial
+    // after a level error, and the structure edits also in search mode.
+
+    /// The node's line in the master line list: its position in pre-order in
+    /// the whole outline, in search mode too (-1 for an invalid handle).
+    int SourceLine() const;
+    /// Sets the item text from code (no OnEditing or OnEdited), after the
+    /// text rule of MakeItemText; in search mode too, the node's line in the
+    /// whole outline.
+    void SetText(const QString& S) const;
+    /// Opens the tree's in-place editor on the node's label, as F2 does
+    /// (OnEditing may refuse); false when nothing opened.
+    bool EditText() const;
+    /// Deletes the node with its subtree.
+    void Delete() const;
+    /// Moves the node with its subtree to the place Mode names relative to
+    /// Destination (an invalid one: the top level, last for naAdd,
+    /// naAddChild and naInsert, first for naAddFirst and naAddChildFirst),
+    /// its levels following; returns its handle there. Throws EEditError for
+    /// a place inside the node's own subtree.
+    TTreeNode MoveTo(const TTreeNode& Destination, TNodeAttachMode Mode) const;
 
     bool operator==(const TTreeNode&) const = default;
 

@@ -29,6 +29,22 @@ public:
     int TopLevelCount() const;
     TTreeNode TopLevelItem(int index) const;
 
+    // Structure edits (TreeNodeEditing.cpp): each adds one node with text S
+    // (after MakeItemText's rule) to the master line list and the tree and
+    // returns it. They throw EEditError in search mode and while the tree is
+    // partial after a level error; other handles are invalidated.
+
+    /// As Parent's last child (an invalid Parent: the last top-level node).
+    TTreeNode AddChild(const TTreeNode& Parent, const QString& S) const;
+    /// As Parent's first child (an invalid Parent: the first top-level node).
+    TTreeNode AddChildFirst(const TTreeNode& Parent, const QString& S) const;
+    /// As Sibling's last sibling (an invalid Sibling: the last top-level node).
+    TTreeNode Add(const TTreeNode& Sibling, const QString& S) const;
+    /// As Sibling's first sibling (an invalid Sibling: the first top-level node).
+    TTreeNode AddFirst(const TTreeNode& Sibling, const QString& S) const;
+    /// Right before Sibling (an invalid Sibling: the last top-level node).
+    TTreeNode Insert(const TTreeNode& Sibling, const QString& S) const;
+
     bool operator==(const TTreeNodes&) const = default;
 
 private:

@@ -30,6 +30,14 @@ using TTVExpandedEvent = std::function<void(QObject* Sender, const TTreeNode& No
 using TTVCustomDrawItemEvent = std::function<void(TZelmSearchTreeview* Sender, const TTreeNode& Node,
                                                   TCustomDrawState State, bool& DefaultDraw)>;
 
+/// Raised before the user edits a node's label in place; the handler clears
+/// AllowEdit to refuse the edit.
+using TTVEditingEvent = std::function<void(QObject* Sender, const TTreeNode& Node, bool& AllowEdit)>;
+
+/// Raised when the user commits an edit of a node's label, before the text
+/// is set; the handler may change S, the text to set.
+using TTVEditedEvent = std::function<void(QObject* Sender, const TTreeNode& Node, QString& S)>;
+
 /// Runs the handling of one event that Qt delivers to the tree (a change of
 /// the search box's text). Without one set, the tree runs it itself and
 /// reports an error as a QApplication's default handling would: a critical
@@ -74,6 +82,8 @@ class ZELM_SEARCHTREEVIEW_EXPORT TZelmSearchTreeview : public QTreeView {
     Q_PROPERTY(QString EmptyText READ EmptyText WRITE SetEmptyText)
     Q_PROPERTY(bool KeepCurrentOnClear READ KeepCurrentOnClear WRITE SetKeepCurrentOnClear)
     Q_PROPERTY(TCaseMode CaseMode READ CaseMode WRITE SetCaseMode)
+    // Editing.
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
 
 public:
     /// An empty tree with an empty master line list, owned by owner.
@@ -91,7 +101,8 @@ public:
 
     /// Writes the shown tree, every node, as an outline file; does nothing at
     /// all in search mode. Throws EFCreateError or EFWriteError on failure,
-    /// leaving any existing file as it was.
+    /// leaving any existing file as it was, and EEditError, writing nothing,
+    /// while the tree is partial after a level error.
     Q_INVOKABLE void SaveToFile(const QString& fileName);
 
     /// The stream forms of LoadFromFile and SaveToFile, for text that is not
@@ -145,6 +156,10 @@ public:
     void SetOnLeafNodeChecked(TTVExpandedEvent handler);
     const TTVCustomDrawItemEvent& OnCustomDrawItem() const;
     void SetOnCustomDrawItem(TTVCustomDrawItemEvent handler);
+    const TTVEditingEvent& OnEditing() const;
+    void SetOnEditing(TTVEditingEvent handler);
+    const TTVEditedEvent& OnEdited() const;
+    void SetOnEdited(TTVEditedEvent handler);
 
     /// What the item being painted is painted with; for custom-draw handlers.
     TCanvas* Canvas();
@@ -270,6 +285,16 @@ public:
     /// The same, backwards: Shift+F3 and Shift+Enter.
     bool SelectPreviousMatch();
 
+    // Label editing (SearchTreeviewEditing.cpp).
+    /// False (the default): F2 (EditKeyPressed) on the current node opens an
+    /// in-place line editor over its label; Enter or moving the focus away
+    /// commits, Escape cancels. True: nothing edits. While the tree is
+    /// partial after a level error it acts as true.
+    bool ReadOnly() const noexcept;
+    void SetReadOnly(bool readOnly);
+    /// Whether the in-place editor is open.
+    bool IsEditing() const;
+
     /// The shown rows directly above and below an item's, or invalid. They
     /// hide QTreeView's, which search a per-row layout this view keeps none of.
     QModelIndex indexAbove(const QModelIndex& index) const;
@@ -342,6 +367,9 @@ protected:
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    /// Opens the label editor for EditKeyPressed (F2) and for code's edit();
+    /// no other trigger edits (a press never does).
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     friend class TZelmSearchTreeviewPrivate;
