@@ -14,7 +14,6 @@
 #include "Utf8File.h"
 #include "ui_QuorvelMain.h"
 
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -206,8 +205,7 @@ void TFormSearchTreeview::LoadOutline(const QString& FileName, bool Remember)
     // The one place every load passes. Whoever makes it load has asked
     // "Save changes?" first (AskSaveChanges), before anything changes.
     const QString path = QFileInfo(FileName).absoluteFilePath();
-    const std::optional<QByteArray> utf8 = ReadUtf8File(path);
-    const bool asUtf8 = utf8 && Ask(tr("\"%1\" is not an outline file (UTF-16LE) but reads as UTF-8 text.\n"
+    const bool asUtf8 = LooksLikeUtf8File(path) && Ask(tr("\"%1\" is not an outline file (UTF-16LE) but reads as UTF-8 text.\n"
                                        "Open it as UTF-8 text?")
                                         .arg(QDir::toNativeSeparators(path)),
                                     true);
@@ -215,14 +213,12 @@ void TFormSearchTreeview::LoadOutline(const QString& FileName, bool Remember)
     const auto loaded = qScopeGuard([this] { Edits->Loaded(); }); // a failed load too
     {
         const TBusyCursor busy(*this);
-        if (asUtf8) {
-            QByteArray outline = Utf8ToOutlineBytes(*utf8);
-            QBuffer stream(&outline);
-            stream.open(QIODevice::ReadOnly);
-            TV->LoadFromStream(&stream);
-        } else {
+        // Read as UTF-8 or as the outline format, either way with every check
+        // of a load: the lock of a save under way, an interrupted save's copy.
+        if (asUtf8)
+            TV->LoadFromUtf8File(FFileName);
+        else
             TV->LoadFromFile(FFileName);
-        }
     }
     convertedFile_ = asUtf8 ? FFileName : QString();
     StatusBar->Panel(0)->setText(ExtractFileName(FFileName));

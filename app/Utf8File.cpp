@@ -3,7 +3,6 @@
 #include <Zelm/OutlineCore/Utf8Text.h>
 
 #include <QFile>
-#include <QtEndian>
 
 namespace {
 
@@ -17,27 +16,19 @@ std::string_view View(const QByteArray& bytes)
 
 } // namespace
 
-std::optional<QByteArray> ReadUtf8File(const QString& path)
+bool LooksLikeUtf8File(const QString& path)
 {
     QFile file(path);
     // Only regular files: a pipe or a device is for the load to refuse.
     if (!file.open(QIODevice::ReadOnly) || file.isSequential())
-        return std::nullopt;
+        return false;
     QByteArray bytes = file.read(headSize);
     if (file.error() != QFileDevice::NoError || !zelm::LooksLikeUtf8Text(View(bytes), file.atEnd()))
-        return std::nullopt;
+        return false;
     if (!file.atEnd()) {
         bytes += file.readAll();
         if (file.error() != QFileDevice::NoError || !zelm::LooksLikeUtf8Text(View(bytes)))
-            return std::nullopt;
+            return false;
     }
-    return bytes;
-}
-
-QByteArray Utf8ToOutlineBytes(const QByteArray& utf8)
-{
-    const std::u16string text = zelm::DecodeUtf8Text(View(utf8));
-    QByteArray bytes(static_cast<qsizetype>(text.size() * 2), Qt::Uninitialized);
-    qToLittleEndian<char16_t>(text.data(), static_cast<qsizetype>(text.size()), bytes.data());
-    return bytes;
+    return true;
 }

@@ -75,6 +75,44 @@ private Q_SLOTS:
             QVERIFY2(zelm::LooksLikeUtf8Text(View(bytes.left(cut)), false), qPrintable(QString::number(cut)));
     }
 
+    void aUtf8FileIsReadWithTheChecksOfALoad_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("recoveryLeft"); // an interrupted save's copy lies beside it
+        QTest::addColumn<QString>("outcome");   // "ok", or the start of the error
+        QTest::addColumn<QString>("lines");     // in outline notation, when ok
+        QTest::newRow("text") << QByteArray("Fr\xC3\xBC" "chte\n\t\xC3\x84" "pfel\r\n") << false << "ok"
+                              << QString::fromUtf8("0:Früchte;1:Äpfel");
+        QTest::newRow("a UTF-8 mark is no text") << QByteArray("\xEF\xBB\xBF" "A\n\tB") << false << "ok" << "0:A;1:B";
+        QTest::newRow("a recovery file stops it") << QByteArray("A\n") << true
+                                                  << "EFReadError: Cannot read file" << "";
+        QTest::newRow("no UTF-8") << QByteArray("A\n\xC3(") << false << "EFReadError: " << "";
+    }
+
+    void aUtf8FileIsReadWithTheChecksOfALoad()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, recoveryLeft);
+        QFETCH(QString, outcome);
+        QFETCH(QString, lines);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notes.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        if (recoveryLeft) {
+            QFile copy(dir.filePath(QStringLiteral(".notes.txt.recovery")));
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+        }
+        zelm::OutlineLines read;
+        const QString got = Outcome([&] { zelm::ReadUtf8OutlineFile(Path(path), read); });
+        QVERIFY2(got.startsWith(outcome), qPrintable(got));
+        if (recoveryLeft)
+            QVERIFY2(got.contains(QStringLiteral("interrupted")), qPrintable(got));
+        if (outcome == QStringLiteral("ok"))
+            QCOMPARE(RenderOutline(read), lines);
+    }
+
     void firstBadByteIsNamed()
     {
         try {

@@ -1,4 +1,5 @@
 #include <Zelm/OutlineCore/OutlineReader.h>
+#include <Zelm/OutlineCore/Utf8Text.h>
 
 #include <Zelm/OutlineCore/Exceptions.h>
 #include "FileLock.h"
@@ -278,8 +279,14 @@ std::filesystem::path resolvedPath(const NativeFile& file, const std::filesystem
 
 } // namespace
 
-void ReadOutlineFileWatched(const std::filesystem::path& fileName, OutlineLines& lines,
-                            const std::function<void(std::size_t)>& afterPiece)
+namespace {
+
+/// Opens the file for reading as every load does (no waiting on a pipe or
+/// a device, only a regular file, under a shared lock that waits for a save
+/// of ours to end, refused while a recovery file of an interrupted save
+/// remains) and hands it to read.
+template <typename Read>
+void readCheckedFile(const std::filesystem::path& fileName, Read&& read)
 {
     // Each new attempt follows a save that replaced the file while this read
     // waited for it; a name that changes on every look is given up on.
@@ -314,7 +321,7 @@ void ReadOutlineFileWatched(const std::filesystem::path& fileName, OutlineLines&
                                                    {MessagePath(recovery)}));
         }
         try {
-            lines = readLines(file, before, fileName, afterPiece);
+            read(file, before);
         } catch (const std::bad_alloc&) {
             throwReadError(fileName, SystemErrorText(ENOMEM));
         } catch (const std::length_error&) {
@@ -323,6 +330,47 @@ void ReadOutlineFileWatched(const std::filesystem::path& fileName, OutlineLines&
         return;
     }
     throwReadError(fileName, u"The file kept changing while it was read");
+}
+
+} // namespace
+
+void ReadOutlineFileWatched(const std::filesystem::path& fileName, OutlineLines& lines,
+                            const std::function<void(std::size_t)>& afterPiece)
+{
+    readCheckedFile(fileName, [&](NativeFile& file, const struct ::stat& before) {
+        lines = readLines(file, before, fileName, afterPiece);
+    });
+}
+
+void ReadUtf8OutlineFile(const std::filesystem::path& fileName, OutlineLines& lines)
+{
+    readCheckedFile(fileName, [&](NativeFile& file, const struct ::stat& before) {
+        // UTF-8 text takes up to three bytes of UTF-16 for each of its own,
+        // and the line list its share: asked of memory before it is read.
+        const std::size_t size = static_cast<std::size_t>(before.st_size);
+        MemoryAllowance memory;
+        if (!memory.Take(static_cast<std::uint64_t>(size) * (1 + 2 + splitBytesPerLine)))
+            throwReadError(fileName, SystemErrorText(ENOMEM));
+        std::string bytes;
+        bytes.reserve(size);
+        for (;;) {
+            const std::size_t at = bytes.size();
+            bytes.resize(at + outlineReadPiece);
+            const long long got = file.Read(bytes.data() + at, outlineReadPiece);
+            if (got < 0)
+                throwReadError(fileName, SystemErrorText(errno));
+            bytes.resize(at + static_cast<std::size_t>(got));
+            if (got == 0)
+                break;
+        }
+        struct ::stat after {};
+        if (!file.Stat(after))
+            throwReadError(fileName, SystemErrorText(errno));
+        if (!sameFile(before, after))
+            throwReadError(fileName, u"The file changed while it was read");
+        file.Close();
+        lines = DecodeUtf8Outline(bytes);
+    });
 }
 
 void ReadOutlineFile(const std::filesystem::path& fileName, OutlineLines& lines)

@@ -96,6 +96,8 @@ public:
     /// The user's own expand or collapse (a button, a key, a double click).
     bool userMayExpand() const;
 
+    /// Makes lines the master line list and shows the whole outline.
+    void takeLines(OutlineLines&& lines);
     /// Binds the edit SearchBoxName names, unless an edit is bound already.
     void bindNamedSearchBox();
     /// The search mode after a rebuild, told to NOTIFY's receivers.

@@ -106,11 +106,23 @@ void TZelmSearchTreeview::LoadFromFile(const QString& fileName)
 {
     OutlineLines lines;
     ReadOutlineFile(toPath(fileName), lines);
+    d->takeLines(std::move(lines));
+}
+
+void TZelmSearchTreeview::LoadFromUtf8File(const QString& fileName)
+{
+    OutlineLines lines;
+    ReadUtf8OutlineFile(toPath(fileName), lines);
+    d->takeLines(std::move(lines));
+}
+
+void TZelmSearchTreeviewPrivate::takeLines(OutlineLines&& lines)
+{
     // The nodes view the text of the lines they were built from: empty the
     // tree before that text goes.
-    d->model->Clear();
-    *d->FSourceLines = std::move(lines);
-    BuildTree(QString());
+    model->Clear();
+    *FSourceLines = std::move(lines);
+    q->BuildTree(QString());
 }
 
 void TZelmSearchTreeview::SaveToFile(const QString& fileName)

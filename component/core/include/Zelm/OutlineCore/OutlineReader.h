@@ -23,6 +23,13 @@ namespace zelm {
 /// (its size or modification time differ at the end).
 ZELM_OUTLINECORE_EXPORT void ReadOutlineFile(const std::filesystem::path& fileName, OutlineLines& lines);
 
+/// Reads a UTF-8 text file (LooksLikeUtf8Text) as an outline, with every
+/// check of ReadOutlineFile: the lock a save of ours holds, a recovery file
+/// an interrupted save left, the memory there is, a change while reading.
+/// A UTF-8 mark is skipped. Throws as ReadOutlineFile, and EFReadError for
+/// bytes that are no UTF-8.
+ZELM_OUTLINECORE_EXPORT void ReadUtf8OutlineFile(const std::filesystem::path& fileName, OutlineLines& lines);
+
 /// Decodes the bytes of an outline file the same way, from memory.
 ZELM_OUTLINECORE_EXPORT OutlineLines DecodeOutline(std::string_view bytes);
 

@@ -98,6 +98,10 @@ public:
     /// Invokable, for a form built at run time by QUiLoader, whose tree comes
     /// from the Designer plugin's copy of this library.
     Q_INVOKABLE void LoadFromFile(const QString& fileName);
+    /// LoadFromFile for a UTF-8 text file (no zero byte, no UTF-16 mark,
+    /// valid UTF-8): the same checks and errors, its text converted into the
+    /// outline; EFReadError for bytes that are no UTF-8.
+    void LoadFromUtf8File(const QString& fileName);
 
     /// Writes the shown tree, every node, as an outline file; does nothing at
     /// all in search mode. Throws EFCreateError or EFWriteError on failure,
