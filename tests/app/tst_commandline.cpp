@@ -7,6 +7,7 @@
 #include <QProcess>
 
 using namespace apptest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -52,22 +53,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("answerStart");
         QTest::addColumn<QString>("file");
-        QTest::newRow("nothing") << QStringList{"quorvel"} << false << 0 << QString() << QString();
-        QTest::newRow("a file") << QStringList{"quorvel", "notes.txt"} << false << 0 << QString() << "notes.txt";
-        QTest::newRow("a path with spaces") << QStringList{"quorvel", "/tmp/my notes.txt"} << false << 0 << QString()
-                                            << "/tmp/my notes.txt";
-        QTest::newRow("a file after --") << QStringList{"quorvel", "--", "--odd.txt"} << false << 0 << QString()
-                                         << "--odd.txt";
-        QTest::newRow("--help") << QStringList{"quorvel", "--help"} << true << 0 << "Usage: quorvel [options] [file]"
-                                << QString();
-        QTest::newRow("-h") << QStringList{"quorvel", "-h"} << true << 0 << "Usage: quorvel" << QString();
-        QTest::newRow("--version") << QStringList{"quorvel", "--version"} << true << 0
+        QTest::newRow("nothing") << QStringList{u"quorvel"_s} << false << 0 << QString() << QString();
+        QTest::newRow("a file") << QStringList{u"quorvel"_s, u"notes.txt"_s} << false << 0 << QString()
+                                << u"notes.txt"_s;
+        QTest::newRow("a path with spaces")
+            << QStringList{u"quorvel"_s, u"/tmp/my notes.txt"_s} << false << 0 << QString() << "/tmp/my notes.txt";
+        QTest::newRow("a file after --") << QStringList{u"quorvel"_s, u"--"_s, u"--odd.txt"_s} << false << 0
+                                         << QString() << "--odd.txt";
+        QTest::newRow("--help") << QStringList{u"quorvel"_s, u"--help"_s} << true << 0
+                                << u"Usage: quorvel [options] [file]"_s << QString();
+        QTest::newRow("-h") << QStringList{u"quorvel"_s, u"-h"_s} << true << 0 << u"Usage: quorvel"_s << QString();
+        QTest::newRow("--version") << QStringList{u"quorvel"_s, u"--version"_s} << true << 0
                                    << "quorvel " QUORVEL_VERSION "\n" << QString();
-        QTest::newRow("two files") << QStringList{"quorvel", "a.txt", "b.txt"} << true << 2
+        QTest::newRow("two files") << QStringList{u"quorvel"_s, u"a.txt"_s, u"b.txt"_s} << true << 2
                                    << "quorvel: Only one file can be loaded." << QString();
-        QTest::newRow("-v") << QStringList{"quorvel", "-v"} << true << 0 << "quorvel " QUORVEL_VERSION "\n"
+        QTest::newRow("-v") << QStringList{u"quorvel"_s, u"-v"_s} << true << 0 << u"quorvel " QUORVEL_VERSION "\n"_s
                             << QString();
-        QTest::newRow("unknown option") << QStringList{"quorvel", "--bogus"} << true << 2
+        QTest::newRow("unknown option") << QStringList{u"quorvel"_s, u"--bogus"_s} << true << 2
                                         << "quorvel: Unknown option 'bogus'." << QString();
     }
     void parse()
@@ -90,17 +92,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("none") << QStringList{"quorvel", "a.txt"} << QStringList{"quorvel", "a.txt"};
+        QTest::newRow("none") << QStringList{u"quorvel"_s, u"a.txt"_s} << QStringList{u"quorvel"_s, u"a.txt"_s};
         QTest::newRow("-platform and its value")
-            << QStringList{"quorvel", "-platform", "offscreen", "a.txt"} << QStringList{"quorvel", "a.txt"};
+            << QStringList{u"quorvel"_s, u"-platform"_s, u"offscreen"_s, u"a.txt"_s}
+            << QStringList{u"quorvel"_s, u"a.txt"_s};
         QTest::newRow("--style and its value")
-            << QStringList{"quorvel", "--style", "Fusion", "-reverse"} << QStringList{"quorvel"};
+            << QStringList{u"quorvel"_s, u"--style"_s, u"Fusion"_s, u"-reverse"_s} << QStringList{u"quorvel"_s};
         QTest::newRow("a value that looks like a file")
-            << QStringList{"quorvel", "-display", ":1", "-name", "x", "a.txt"} << QStringList{"quorvel", "a.txt"};
-        QTest::newRow("after --") << QStringList{"quorvel", "--", "-style", "x"}
-                                  << QStringList{"quorvel", "--", "-style", "x"};
-        QTest::newRow("ours stay") << QStringList{"quorvel", "--bogus", "-v"} << QStringList{"quorvel", "--bogus", "-v"};
-        QTest::newRow("a value missing") << QStringList{"quorvel", "-platform"} << QStringList{"quorvel", "-platform"};
+            << QStringList{u"quorvel"_s, u"-display"_s, u":1"_s, u"-name"_s, u"x"_s, u"a.txt"_s}
+            << QStringList{u"quorvel"_s, u"a.txt"_s};
+        QTest::newRow("after --") << QStringList{u"quorvel"_s, u"--"_s, u"-style"_s, u"x"_s}
+                                  << QStringList{u"quorvel"_s, u"--"_s, u"-style"_s, u"x"_s};
+        QTest::newRow("ours stay") << QStringList{u"quorvel"_s, u"--bogus"_s, u"-v"_s}
+                                   << QStringList{u"quorvel"_s, u"--bogus"_s, u"-v"_s};
+        QTest::newRow("a value missing") << QStringList{u"quorvel"_s, u"-platform"_s}
+                                         << QStringList{u"quorvel"_s, u"-platform"_s};
     }
     void qtOptionsAreLeftToQt()
     {
@@ -111,7 +117,8 @@ private Q_SLOTS:
 
     void openFileLoadsAsTheLoadButtonDoes()
     {
-        const QString own = WriteLines(dir_.filePath(QStringLiteral("named.txt")), {"Named", "\tChild"}, Mark::ByteOrder);
+        const QString own
+            = WriteLines(dir_.filePath(QStringLiteral("named.txt")), {u"Named"_s, u"\tChild"_s}, Mark::ByteOrder);
         TFormSearchTreeview window;
         // A relative name is taken in the current folder.
         const QString previous = QDir::currentPath();
@@ -174,13 +181,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("errorStart");
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << "quorvel: Unknown option 'bogus'.\nUsage: quorvel";
-        QTest::newRow("unknown short option") << QStringList{"-x", "a.txt"}
+        QTest::newRow("unknown option") << QStringList{u"--bogus"_s}
+                                        << u"quorvel: Unknown option 'bogus'.\nUsage: quorvel"_s;
+        QTest::newRow("unknown short option") << QStringList{u"-x"_s, u"a.txt"_s}
                                               << "quorvel: Unknown option 'x'.\nUsage: quorvel";
-        QTest::newRow("two files") << QStringList{"a.txt", "b.txt"}
+        QTest::newRow("two files") << QStringList{u"a.txt"_s, u"b.txt"_s}
                                    << "quorvel: Only one file can be loaded.\nUsage: quorvel";
-        QTest::newRow("two files beside a Qt option")
-            << QStringList{"-style", "Fusion", "a.txt", "b.txt"} << "quorvel: Only one file can be loaded.\n";
+        QTest::newRow("two files beside a Qt option") << QStringList{u"-style"_s, u"Fusion"_s, u"a.txt"_s, u"b.txt"_s}
+                                                      << u"quorvel: Only one file can be loaded.\n"_s;
     }
     void programRefusesBadArgumentsWithoutADisplay()
     {
@@ -200,7 +208,7 @@ private Q_SLOTS:
 
     void programLoadsTheNamedFileAfterTheSample()
     {
-        const QString own = WriteLines(dir_.filePath(QStringLiteral("argument.txt")), {"Argument"}, Mark::ByteOrder);
+        const QString own = WriteLines(dir_.filePath(QStringLiteral("argument.txt")), {u"Argument"_s}, Mark::ByteOrder);
         const QStringList expected{QStringLiteral("0/TVToolPalette.txt"), QStringLiteral("1/argument.txt")};
         const ProgramRun run = runAndWatchReads(program, {own}, {QStringLiteral(QUORVEL_SAMPLE_DIR), dir_.path()},
                                                 expected);

@@ -8,6 +8,7 @@
 #include <QHash>
 
 using namespace apptest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -77,8 +78,9 @@ class TestCustomDraw : public QObject {
     {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QString path = WriteLines(dir_.filePath(QStringLiteral("draw.txt")),
-                                        {"Parent of leaves", "\tSelected leaf label", "\tOther leaf"}, Mark::ByteOrder);
+        const QString path
+            = WriteLines(dir_.filePath(QStringLiteral("draw.txt")),
+                         {u"Parent of leaves"_s, u"\tSelected leaf label"_s, u"\tOther leaf"_s}, Mark::ByteOrder);
         window.TV->LoadFromFile(path);
         window.TV->FullExpand();
         if (focused) {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 using namespace apptest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -127,15 +128,15 @@ void TestEditCommands::contextMenuActsOnTheNodePressed()
 {
     TFormSearchTreeview window;
     prepare(window, QStringLiteral("A"));
-    const QPoint onB = window.TV->LabelRect(FindNode(*window.TV, "B").Index()).center();
+    const QPoint onB = window.TV->LabelRect(FindNode(*window.TV, u"B"_s).Index()).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, onB, window.TV->viewport()->mapToGlobal(onB));
     QApplication::sendEvent(window.TV->viewport(), &event);
     QTRY_VERIFY(window.Edits->ContextMenu->isVisible());
-    QCOMPARE(window.TV->Selected().Text(), "B");
+    QCOMPARE(window.TV->Selected().Text(), u"B"_s);
     QVERIFY(window.Edits->ContextMenu->actions().contains(window.Edits->DeleteNode));
     window.Edits->ContextMenu->close();
     window.Edits->DeleteNode->trigger();
-    QCOMPARE(RenderTree(*window.TV), "A(A1,A2)");
+    QCOMPARE(RenderTree(*window.TV), u"A(A1,A2)"_s);
 }
 
 // With text in the search box only renaming, and undoing it, work; the
@@ -145,7 +146,7 @@ void TestEditCommands::searchModeAllowsRenamingOnly()
     TFormSearchTreeview window;
     prepare(window, QStringLiteral("B"));
     press(window, QKeySequence(Qt::Key_Delete));
-    QCOMPARE(RenderTree(*window.TV), "A(A1,A2)");
+    QCOMPARE(RenderTree(*window.TV), u"A(A1,A2)"_s);
     QTest::keyClicks(window.SearchBox, QStringLiteral("a2"));
     QVERIFY(window.TV->SearchMode());
     for (QAction* action : {window.Edits->NewSibling, window.Edits->NewChild, window.Edits->DeleteNode,
@@ -155,25 +156,25 @@ void TestEditCommands::searchModeAllowsRenamingOnly()
     QVERIFY(!window.btnSave->isEnabled());
 
     window.TV->setFocus(Qt::OtherFocusReason);
-    FindNode(*window.TV, "A2").Select();
+    FindNode(*window.TV, u"A2"_s).Select();
     QVERIFY(window.Edits->Rename->isEnabled());
     press(window, QKeySequence(Qt::Key_F2));
     QLineEdit* editor = window.TV->viewport()->findChild<QLineEdit*>();
     QVERIFY(editor);
     QTest::keyClicks(editor, QStringLiteral("Renamed"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QCOMPARE(RenderTree(*window.TV), "A(Renamed)");
+    QCOMPARE(RenderTree(*window.TV), u"A(Renamed)"_s);
     QVERIFY(window.Edits->Undo->isEnabled());
     window.TV->setFocus(Qt::OtherFocusReason);
     press(window, QKeySequence::Undo);
-    QCOMPARE(RenderTree(*window.TV), "A(A2)");
+    QCOMPARE(RenderTree(*window.TV), u"A(A2)"_s);
     QVERIFY(!window.Edits->Undo->isEnabled());
     QVERIFY(window.Edits->Redo->isEnabled());
 
     window.SearchBox->clear();
     QVERIFY(window.Edits->Undo->isEnabled());
     press(window, QKeySequence::Undo);
-    QCOMPARE(RenderTree(*window.TV), "A(A1,A2),B");
+    QCOMPARE(RenderTree(*window.TV), u"A(A1,A2),B"_s);
 }
 
 void TestEditCommands::questionBeforeEditsAreDropped_data()
@@ -205,39 +206,39 @@ void TestEditCommands::questionBeforeEditsAreDropped()
     DialogSeen save;
     std::unique_ptr<ModalDriver> driver;
     const auto ask = answerBox(QMessageBox::StandardButton(answer), &question);
-    if (answer == QMessageBox::Save && how == "load")
+    if (answer == QMessageBox::Save && how == u"load"_s)
         driver.reset(new ModalDriver{ask, chooseFile(saved, &save), chooseFile(other)});
     else if (answer == QMessageBox::Save)
         driver.reset(new ModalDriver{ask, chooseFile(saved, &save)});
-    else if (answer == QMessageBox::Discard && how == "load")
+    else if (answer == QMessageBox::Discard && how == u"load"_s)
         driver.reset(new ModalDriver{ask, chooseFile(other)});
     else
         driver.reset(new ModalDriver{ask});
-    if (how == "load")
+    if (how == u"load"_s)
         QTest::mouseClick(window.btnLoad, Qt::LeftButton);
     else
         QTest::mouseClick(window.RadioGroupSelect->Button(1), Qt::LeftButton);
     QTRY_VERIFY(driver->finished());
     QVERIFY(question.seen);
-    QCOMPARE(question.text, "Save changes?");
+    QCOMPARE(question.text, u"Save changes?"_s);
     QVERIFY(driver->unexpected().isEmpty());
 
     if (answer == QMessageBox::Cancel) {
-        QCOMPARE(window.SearchBox->text(), "a1");
+        QCOMPARE(window.SearchBox->text(), u"a1"_s);
         window.SearchBox->clear();
-        QCOMPARE(RenderTree(*window.TV), "A(A1,A2)");
+        QCOMPARE(RenderTree(*window.TV), u"A(A1,A2)"_s);
         QCOMPARE(window.RadioGroupSelect->ItemIndex(), 0);
         QVERIFY(window.isWindowModified());
         return;
     }
     if (answer == QMessageBox::Save) {
         QVERIFY(save.seen);
-        QCOMPARE(RenderFile(saved), "A(A1,A2)"); // the whole outline, not the search's
+        QCOMPARE(RenderFile(saved), u"A(A1,A2)"_s); // the whole outline, not the search's
     }
     QVERIFY(!window.isWindowModified());
     QVERIFY(!window.Edits->Undo->isEnabled());
-    if (how == "load")
-        QCOMPARE(RenderTree(*window.TV), "Other");
+    if (how == u"load"_s)
+        QCOMPARE(RenderTree(*window.TV), u"Other"_s);
     else
         QCOMPARE(window.RadioGroupSelect->ItemIndex(), 1);
 }
@@ -300,7 +301,8 @@ void TestEditCommands::presetForSamplesIsTheDocumentsFolder()
     if (geteuid() != 0) {
         QDir(dir_.path()).mkdir(QStringLiteral("locked"));
         QFile::setPermissions(dir_.filePath(QStringLiteral("locked")), QFile::ReadOwner | QFile::ExeOwner);
-        QCOMPARE(SaveDialogPreset(dir_.filePath(QStringLiteral("locked/x.txt")), samples), QDir(home).filePath("x.txt"));
+        QCOMPARE(SaveDialogPreset(dir_.filePath(QStringLiteral("locked/x.txt")), samples),
+                 QDir(home).filePath(u"x.txt"_s));
     }
 
     // The window's save dialog, after start-up on the first sample.

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 using namespace apptest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -162,8 +163,8 @@ private Q_SLOTS:
 
     void recentFilesMenuLoadsTheChosenOne()
     {
-        const QString first = WriteLines(dir_.filePath(QStringLiteral("first.txt")), {"First"}, Mark::ByteOrder);
-        const QString second = WriteLines(dir_.filePath(QStringLiteral("second.txt")), {"Second"}, Mark::ByteOrder);
+        const QString first = WriteLines(dir_.filePath(QStringLiteral("first.txt")), {u"First"_s}, Mark::ByteOrder);
+        const QString second = WriteLines(dir_.filePath(QStringLiteral("second.txt")), {u"Second"_s}, Mark::ByteOrder);
         {
             TFormSearchTreeview earlier;
             earlier.OpenFile(first);
@@ -195,7 +196,7 @@ private Q_SLOTS:
 
     void recentFileThatIsGoneShowsTheError()
     {
-        const QString gone = WriteLines(dir_.filePath(QStringLiteral("gone.txt")), {"Gone"}, Mark::ByteOrder);
+        const QString gone = WriteLines(dir_.filePath(QStringLiteral("gone.txt")), {u"Gone"_s}, Mark::ByteOrder);
         TFormSearchTreeview window;
         window.OpenFile(gone);
         QFile::remove(gone);
@@ -218,7 +219,7 @@ private Q_SLOTS:
 
     void droppedFileLoads()
     {
-        const QString dropped = WriteLines(dir_.filePath(QStringLiteral("dropped.txt")), {"Dropped", "\tLeaf"},
+        const QString dropped = WriteLines(dir_.filePath(QStringLiteral("dropped.txt")), {u"Dropped"_s, u"\tLeaf"_s},
                                            Mark::ByteOrder);
         TFormSearchTreeview window;
         window.show();
@@ -254,16 +255,16 @@ private Q_SLOTS:
     {
         QFETCH(bool, replaced);
         QFETCH(bool, yes);
-        const QString path = WriteLines(dir_.filePath(QStringLiteral("watched.txt")), {"Before"}, Mark::ByteOrder);
+        const QString path = WriteLines(dir_.filePath(QStringLiteral("watched.txt")), {u"Before"_s}, Mark::ByteOrder);
         TFormSearchTreeview window;
         window.OpenFile(path);
         BoxSeen box;
         ModalDriver driver{answerBox(yes ? QMessageBox::Yes : QMessageBox::No, &box)};
         if (replaced) {
-            const QString next = WriteLines(dir_.filePath(QStringLiteral("next.txt")), {"After"}, Mark::ByteOrder);
+            const QString next = WriteLines(dir_.filePath(QStringLiteral("next.txt")), {u"After"_s}, Mark::ByteOrder);
             QVERIFY(std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) == 0);
         } else {
-            WriteLines(path, {"After", "\tMore"}, Mark::ByteOrder);
+            WriteLines(path, {u"After"_s, u"\tMore"_s}, Mark::ByteOrder);
         }
         QTRY_VERIFY(box.seen);
         QVERIFY2(box.text.contains(path), qPrintable(box.text));
@@ -275,14 +276,15 @@ private Q_SLOTS:
         // Still watched after the reload: the next change is noticed too.
         BoxSeen again;
         ModalDriver next{answerBox(QMessageBox::Yes, &again)};
-        WriteLines(path, {"Third"}, Mark::ByteOrder);
+        WriteLines(path, {u"Third"_s}, Mark::ByteOrder);
         QTRY_VERIFY(again.seen);
         QTRY_COMPARE(RenderTree(*window.TV), QStringLiteral("Third"));
     }
 
     void ownSaveIsNoChange()
     {
-        const QString path = WriteLines(dir_.filePath(QStringLiteral("own.txt")), {"Own", "\tLeaf"}, Mark::ByteOrder);
+        const QString path
+            = WriteLines(dir_.filePath(QStringLiteral("own.txt")), {u"Own"_s, u"\tLeaf"_s}, Mark::ByteOrder);
         TFormSearchTreeview window;
         window.OpenFile(path);
         ModalDriver driver{chooseFile(path)};
@@ -293,13 +295,14 @@ private Q_SLOTS:
         // And a change by someone else later still is.
         BoxSeen box;
         ModalDriver later{answerBox(QMessageBox::No, &box)};
-        WriteLines(path, {"Theirs"}, Mark::ByteOrder);
+        WriteLines(path, {u"Theirs"_s}, Mark::ByteOrder);
         QTRY_VERIFY(box.seen);
     }
 
     void waitCursorWhileLoading()
     {
-        const QString path = WriteLines(dir_.filePath(QStringLiteral("long.txt")), {"Long", "\tLeaf"}, Mark::ByteOrder);
+        const QString path
+            = WriteLines(dir_.filePath(QStringLiteral("long.txt")), {u"Long"_s, u"\tLeaf"_s}, Mark::ByteOrder);
         TFormSearchTreeview window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -14,6 +14,7 @@
 #include <QSvgRenderer>
 
 using namespace apptest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -48,9 +49,9 @@ private Q_SLOTS:
         // The places a package may fill below /usr; nothing else, and
         // nothing beside /usr.
         const QStringList places{
-            "usr/bin/", "usr/include/Zelm/", "usr/lib/quorvel/", "usr/lib/cmake/ZelmSearchTreeview/",
-            "usr/share/applications/", "usr/share/metainfo/", "usr/share/icons/hicolor/", "usr/share/man/man1/",
-            "usr/share/doc/", "usr/share/quorvel/"};
+            u"usr/bin/"_s, u"usr/include/Zelm/"_s, u"usr/lib/quorvel/"_s, u"usr/lib/cmake/ZelmSearchTreeview/"_s,
+            u"usr/share/applications/"_s, u"usr/share/metainfo/"_s, u"usr/share/icons/hicolor/"_s,
+            u"usr/share/man/man1/"_s, u"usr/share/doc/"_s, u"usr/share/quorvel/"_s};
         // Qt's own plugin folder, for the Qt Designer plugin.
         static const QRegularExpression designerPlugins(QStringLiteral("^usr/lib/([^/]+/)?qt6/plugins/designer/[^/]+$"));
         const QDir root(destdir_.path());
@@ -136,12 +137,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("installed");
         QTest::addColumn<QString>("source");
-        QTest::newRow("desktop entry") << "share/applications/" + appId + ".desktop"
-                                       << "app/" + appId + ".desktop";
-        QTest::newRow("32x32 icon") << "share/icons/hicolor/32x32/apps/" + appId + ".png"
+        QTest::newRow("desktop entry") << u"share/applications/"_s + appId + u".desktop"_s
+                                       << u"app/"_s + appId + u".desktop"_s;
+        QTest::newRow("32x32 icon") << u"share/icons/hicolor/32x32/apps/"_s + appId + u".png"_s
                                     << "app/resources/quorvel.png";
-        QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/" + appId + ".svg"
-                                       << "app/resources/" + appId + ".svg";
+        QTest::newRow("scalable icon") << u"share/icons/hicolor/scalable/apps/"_s + appId + u".svg"_s
+                                       << u"app/resources/"_s + appId + u".svg"_s;
     }
     void desktopEntryAndMetainfo()
     {
@@ -156,16 +157,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("installed");
         QTest::addColumn<QString>("line");
-        const QString entry = "share/applications/" + appId + ".desktop";
-        const QString metainfo = "share/metainfo/" + appId + ".metainfo.xml";
+        const QString entry = u"share/applications/"_s + appId + u".desktop"_s;
+        const QString metainfo = u"share/metainfo/"_s + appId + u".metainfo.xml"_s;
         QTest::newRow("entry: opens a file") << entry << "Exec=quorvel %f";
-        QTest::newRow("entry: icon") << entry << "Icon=" + appId;
+        QTest::newRow("entry: icon") << entry << u"Icon="_s + appId;
         // The class X11 docks match the window by: Qt sets the window's
         // WM_CLASS from the program's name.
         QTest::newRow("entry: window class") << entry << "StartupWMClass=quorvel\n";
-        QTest::newRow("metainfo: ID") << metainfo << "<id>" + appId + "</id>";
+        QTest::newRow("metainfo: ID") << metainfo << u"<id>"_s + appId + u"</id>"_s;
         QTest::newRow("metainfo: launches the entry")
-            << metainfo << "<launchable type=\"desktop-id\">" + appId + ".desktop</launchable>";
+            << metainfo << u"<launchable type=\"desktop-id\">"_s + appId + u".desktop</launchable>"_s;
         QTest::newRow("metainfo: licence") << metainfo << "<project_license>MIT</project_license>";
         QTest::newRow("metainfo: content rating") << metainfo << "<content_rating type=\"oars-1.1\"/>";
         QTest::newRow("metainfo: version") << metainfo << "<release version=\"" QUORVEL_VERSION "\"";

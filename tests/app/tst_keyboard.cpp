@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 using namespace apptest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -41,7 +42,8 @@ private Q_SLOTS:
     {
         TFormSearchTreeview window;
         prepare(window);
-        const QString own = WriteLines(dir_.filePath(QStringLiteral("keyed.txt")), {"Keyed", "\tChild"}, Mark::ByteOrder);
+        const QString own
+            = WriteLines(dir_.filePath(QStringLiteral("keyed.txt")), {u"Keyed"_s, u"\tChild"_s}, Mark::ByteOrder);
         DialogSeen open;
         ModalDriver driver{chooseFile(own, &open)};
         press(window, QKeySequence::Open);

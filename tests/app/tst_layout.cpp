@@ -10,6 +10,7 @@
 #include <QSizeGrip>
 
 using namespace apptest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -32,7 +33,8 @@ QString textOf(const QWidget* widget)
     return QString();
 }
 
-const QStringList placedControls{"LabelSearchBox", "TV", "SearchBox", "btnLoad", "btnSave", "RadioGroupSelect"};
+const QStringList placedControls{u"LabelSearchBox"_s, u"TV"_s, u"SearchBox"_s,
+                                 u"btnLoad"_s, u"btnSave"_s, u"RadioGroupSelect"_s};
 
 } // namespace
 
@@ -170,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         TRadioGroup* group = window.RadioGroupSelect;
         QCOMPARE(group->title(), QStringLiteral("Select file"));
-        QCOMPARE(group->Items(), QStringList({"ToolPalette data", "Multi-level data"}));
+        QCOMPARE(group->Items(), QStringList({u"ToolPalette data"_s, u"Multi-level data"_s}));
         QCOMPARE(group->Columns(), 2);
         QCOMPARE(group->ItemIndex(), 0);
         QRadioButton* first = group->Button(0);

@@ -13,6 +13,7 @@
 #include <QProcess>
 
 using namespace apptest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -88,14 +89,15 @@ private Q_SLOTS:
         QTest::newRow("development: Qt for its users") << development << "Depends" << "qt6-base-dev (>= 6.";
         QTest::newRow("development: oneTBB for its users") << development << "Depends" << "libtbb-dev";
         QTest::newRow("development: the widget library")
-            << development << "Depends" << widget + " (= " QUORVEL_VERSION "-1)";
+            << development << u"Depends"_s << widget + u" (= " QUORVEL_VERSION "-1)"_s;
         QTest::newRow("development: the core library")
-            << development << "Depends" << core + " (= " QUORVEL_VERSION "-1)";
+            << development << u"Depends"_s << core + u" (= " QUORVEL_VERSION "-1)"_s;
         QTest::newRow("development: source") << development << "Source" << "quorvel";
-        QTest::newRow("program: the widget library") << program << "Depends" << widget + " (= " QUORVEL_VERSION "-1)";
+        QTest::newRow("program: the widget library")
+            << program << u"Depends"_s << widget + u" (= " QUORVEL_VERSION "-1)"_s;
         QTest::newRow("widget: name") << widget << "Package" << widget;
         QTest::newRow("widget: section") << widget << "Section" << "libs";
-        QTest::newRow("widget: the core") << widget << "Depends" << core + " (= " QUORVEL_VERSION "-1)";
+        QTest::newRow("widget: the core") << widget << u"Depends"_s << core + u" (= " QUORVEL_VERSION "-1)"_s;
         QTest::newRow("widget: Qt from dpkg-shlibdeps") << widget << "Depends" << "libqt6widgets6 (>= ";
         QTest::newRow("core: name") << core << "Package" << core;
         QTest::newRow("core: oneTBB from dpkg-shlibdeps") << core << "Depends" << "libtbb12 (>= ";
@@ -127,14 +129,14 @@ private Q_SLOTS:
         QTest::newRow("samples' link") << program << "./usr/lib/quorvel/data -> ../../share/quorvel/data\n" << true;
         QTest::newRow("sample 0") << program << "./usr/share/quorvel/data/TVToolPalette.txt\n" << true;
         QTest::newRow("sample 1") << program << "./usr/share/quorvel/data/TVMultiLevels.txt\n" << true;
-        QTest::newRow("desktop entry") << program << "./usr/share/applications/" + id + ".desktop\n" << true;
-        QTest::newRow("metainfo") << program << "./usr/share/metainfo/" + id + ".metainfo.xml\n" << true;
+        QTest::newRow("desktop entry") << program << u"./usr/share/applications/"_s + id + u".desktop\n"_s << true;
+        QTest::newRow("metainfo") << program << u"./usr/share/metainfo/"_s + id + u".metainfo.xml\n"_s << true;
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
             QTest::addRow("icon %d", size) << program
                                            << QStringLiteral("./usr/share/icons/hicolor/%1x%1/apps/").arg(size) + id +
-                                                  ".png\n"
+                                                  u".png\n"_s
                                            << true;
-        QTest::newRow("scalable icon") << program << "./usr/share/icons/hicolor/scalable/apps/" + id + ".svg\n"
+        QTest::newRow("scalable icon") << program << u"./usr/share/icons/hicolor/scalable/apps/"_s + id + u".svg\n"_s
                                        << true;
         QTest::newRow("manual page") << program << "./usr/share/man/man1/quorvel.1.gz\n" << true;
         QTest::newRow("program's copyright") << program << "./usr/share/doc/quorvel/copyright\n" << true;
@@ -147,27 +149,30 @@ private Q_SLOTS:
                                        << true;
         const QString lib = QStringLiteral("./") + libdir + u'/';
         QTest::newRow("widget's development link")
-            << development << lib + "libzelmSearchTreeview.so -> libzelmSearchTreeview.so." QUORVEL_SOVERSION "\n" << true;
+            << development << lib + u"libzelmSearchTreeview.so -> libzelmSearchTreeview.so." QUORVEL_SOVERSION "\n"_s
+            << true;
         QTest::newRow("core's development link")
-            << development << lib + "libzelmOutlineCore.so -> libzelmOutlineCore.so." QUORVEL_SOVERSION "\n" << true;
+            << development << lib + u"libzelmOutlineCore.so -> libzelmOutlineCore.so." QUORVEL_SOVERSION "\n"_s << true;
         QTest::newRow("no static libraries") << development << ".a\n" << false;
         QTest::newRow("CMake package")
-            << development << lib + "cmake/ZelmSearchTreeview/ZelmSearchTreeviewConfig.cmake\n" << true;
-        QTest::newRow("widget library") << widget << lib + "libzelmSearchTreeview.so." QUORVEL_VERSION "\n" << true;
-        QTest::newRow("widget's SONAME link")
-            << widget << lib + "libzelmSearchTreeview.so." QUORVEL_SOVERSION " -> libzelmSearchTreeview.so." QUORVEL_VERSION "\n"
+            << development << lib + u"cmake/ZelmSearchTreeview/ZelmSearchTreeviewConfig.cmake\n"_s << true;
+        QTest::newRow("widget library") << widget << lib + u"libzelmSearchTreeview.so." QUORVEL_VERSION "\n"_s << true;
+        QTest::newRow("widget's SONAME link") << widget
+            << lib + u"libzelmSearchTreeview.so." QUORVEL_SOVERSION " -> libzelmSearchTreeview.so." QUORVEL_VERSION "\n"_s
             << true;
         QTest::newRow("no development link in the widget's") << widget << "libzelmSearchTreeview.so ->" << false;
-        QTest::newRow("widget's copyright") << widget << "./usr/share/doc/" + widget + "/copyright\n" << true;
-        QTest::newRow("core library") << core << lib + "libzelmOutlineCore.so." QUORVEL_VERSION "\n" << true;
+        QTest::newRow("widget's copyright") << widget << u"./usr/share/doc/"_s + widget + u"/copyright\n"_s << true;
+        QTest::newRow("core library") << core << lib + u"libzelmOutlineCore.so." QUORVEL_VERSION "\n"_s << true;
         QTest::newRow("core's SONAME link")
-            << core << lib + "libzelmOutlineCore.so." QUORVEL_SOVERSION " -> libzelmOutlineCore.so." QUORVEL_VERSION "\n" << true;
+            << core
+            << lib + u"libzelmOutlineCore.so." QUORVEL_SOVERSION " -> libzelmOutlineCore.so." QUORVEL_VERSION "\n"_s
+            << true;
         QTest::newRow("no libraries in the program's") << program << "libzelm" << false;
         QTest::newRow("library's copyright") << development
                                              << "./usr/share/doc/libzelmsearchtreeview-dev/copyright\n" << true;
 #if QUORVEL_DESIGNER_PLUGIN
-        QTest::newRow("Designer plugin") << development << lib + "qt6/plugins/designer/libzelmSearchTreeviewDesigner.so\n"
-                                         << true;
+        QTest::newRow("Designer plugin") << development
+                                         << lib + u"qt6/plugins/designer/libzelmSearchTreeviewDesigner.so\n"_s << true;
 #endif
         QTest::newRow("no program in the library's") << development << "quorvel/bin/quorvel" << false;
         QTest::newRow("no samples in the library's") << development << "TVToolPalette.txt" << false;
@@ -206,7 +211,8 @@ private Q_SLOTS:
         qunsetenv("LD_LIBRARY_PATH");
         // It runs on the packaged libraries.
         QVERIFY(runCommand(QStringLiteral("ldd"), {executable}, &output, environment) == 0);
-        QVERIFY2(output.contains(QFile::encodeName(QDir(root).filePath(libdir + "/libzelmSearchTreeview.so." QUORVEL_SOVERSION))),
+        QVERIFY2(output.contains(QFile::encodeName(
+                     QDir(root).filePath(libdir + QStringLiteral("/libzelmSearchTreeview.so." QUORVEL_SOVERSION)))),
                  output.constData());
 
         // Its copyright file names the licence.
@@ -219,10 +225,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::newRow("program") << "usr/lib/quorvel/bin/quorvel";
-        QTest::newRow("widget library") << libdir + "/libzelmSearchTreeview.so." QUORVEL_VERSION;
-        QTest::newRow("core library") << libdir + "/libzelmOutlineCore.so." QUORVEL_VERSION;
+        QTest::newRow("widget library") << libdir + QStringLiteral("/libzelmSearchTreeview.so." QUORVEL_VERSION);
+        QTest::newRow("core library") << libdir + QStringLiteral("/libzelmOutlineCore.so." QUORVEL_VERSION);
 #if QUORVEL_DESIGNER_PLUGIN
-        QTest::newRow("Designer plugin") << libdir + "/qt6/plugins/designer/libzelmSearchTreeviewDesigner.so";
+        QTest::newRow("Designer plugin") << libdir + u"/qt6/plugins/designer/libzelmSearchTreeviewDesigner.so"_s;
 #endif
     }
     void binariesAreHardenedAndStripped()
@@ -247,10 +253,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("exported");   // a symbol of the API
         QTest::addColumn<QString>("notExported"); // one of the insides the tests reach (a private export)
-        QTest::newRow("widget") << libdir + "/libzelmSearchTreeview.so." QUORVEL_VERSION
+        QTest::newRow("widget") << libdir + QStringLiteral("/libzelmSearchTreeview.so." QUORVEL_VERSION)
                                 << "zelm::TZelmSearchTreeview::LoadFromFile(QString const&)"
                                 << "zelm::SearchBoxBinding::";
-        QTest::newRow("core") << libdir + "/libzelmOutlineCore.so." QUORVEL_VERSION
+        QTest::newRow("core") << libdir + QStringLiteral("/libzelmOutlineCore.so." QUORVEL_VERSION)
                               << "zelm::ReadOutlineFile(" << "zelm::LineMatcher::";
     }
     void librariesExportTheirApiOnly()

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 using namespace apptest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -56,7 +57,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("count");
 
-        const QString outline = "0:Tools;1:Hammer;1:Saw;1:Drill;0:Parts;1:Hammer head";
+        const QString outline = u"0:Tools;1:Hammer;1:Saw;1:Drill;0:Parts;1:Hammer head"_s;
         QTest::newRow("several") << outline << "ham" << "2 matches";
         QTest::newRow("one") << outline << "saw" << "1 match";
         QTest::newRow("none") << outline << "zzz" << "0 matches";
@@ -69,7 +70,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, count);
         TFormSearchTreeview window;
-        window.OpenFile(WriteOutline(dir_, "tools.txt", outline));
+        window.OpenFile(WriteOutline(dir_, u"tools.txt"_s, outline));
         prepare(window);
         QCOMPARE(shownCount(window), QStringLiteral("<hidden>"));
         QTest::keyClicks(window.SearchBox, typed);
@@ -88,7 +89,7 @@ private Q_SLOTS:
         QTest::keyClicks(window.SearchBox, QStringLiteral("a"));
         const auto* count = window.SearchBox->findChild<TMatchCountLabel*>();
         QVERIFY(count && count->isVisible());
-        QCOMPARE(count->text(), QString("%1 matches").arg(window.TV->MatchCount()));
+        QCOMPARE(count->text(), u"%1 matches"_s.arg(window.TV->MatchCount()));
         QCOMPARE(window.SearchBox->geometry(), box); // nothing moved
         const QRect inBox = count->geometry();
         QVERIFY(window.SearchBox->rect().contains(inBox));
@@ -106,7 +107,7 @@ private Q_SLOTS:
         TFormSearchTreeview window;
         prepare(window);
         QTest::keyClicks(window.SearchBox, QStringLiteral("a"));
-        window.OpenFile(WriteOutline(dir_, "other.txt", "0:Alpha;1:Beta"));
+        window.OpenFile(WriteOutline(dir_, u"other.txt"_s, u"0:Alpha;1:Beta"_s));
         QCOMPARE(window.SearchBox->text(), QStringLiteral("a"));
         QCOMPARE(shownCount(window), QStringLiteral("<hidden>"));
     }
@@ -114,7 +115,7 @@ private Q_SLOTS:
     void enterAndF3GoFromMatchToMatch()
     {
         TFormSearchTreeview window;
-        window.OpenFile(WriteOutline(dir_, "tools.txt", "0:Tools;1:Hammer;1:Saw;0:Parts;1:Hammer head"));
+        window.OpenFile(WriteOutline(dir_, u"tools.txt"_s, u"0:Tools;1:Hammer;1:Saw;0:Parts;1:Hammer head"_s));
         prepare(window);
         QTest::keyClicks(window.SearchBox, QStringLiteral("ham"));
         QVERIFY(window.TV->HideSelection());
@@ -149,13 +150,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         TFormSearchTreeview window;
-        window.OpenFile(WriteOutline(dir_, "tools.txt", "0:Tools;1:Hammer;1:Saw;0:Parts;1:Bolt;1:Hammer head"));
+        window.OpenFile(WriteOutline(dir_, u"tools.txt"_s, u"0:Tools;1:Hammer;1:Saw;0:Parts;1:Bolt;1:Hammer head"_s));
         prepare(window);
         QTest::keyClicks(window.SearchBox, QStringLiteral("head"));
         QTest::keyClick(window.SearchBox, Qt::Key_Return);
-        if (how == "Escape") {
+        if (how == u"Escape"_s) {
             QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
-        } else if (how == "clear button") {
+        } else if (how == u"clear button"_s) {
             auto* clear = window.SearchBox->findChild<QToolButton*>();
             QVERIFY(clear);
             QTRY_VERIFY(clear->isVisible());

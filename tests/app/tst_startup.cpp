@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 using namespace apptest;
+using namespace Qt::StringLiterals;
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -94,7 +95,8 @@ private Q_SLOTS:
         QCOMPARE(panel(window, 0), QString());
 
         QTemporaryDir dir;
-        const QString own = WriteLines(dir.filePath(QStringLiteral("own.txt")), {"One", "\tTwo"}, Mark::ByteOrder);
+        const QString own
+            = WriteLines(dir.filePath(QStringLiteral("own.txt")), {u"One"_s, u"\tTwo"_s}, Mark::ByteOrder);
         ModalDriver loading{chooseFile(own)};
         QTest::mouseClick(window.btnLoad, Qt::LeftButton);
         QVERIFY(loading.finished());

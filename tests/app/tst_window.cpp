@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 using namespace apptest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(window.RadioGroupSelect->ItemIndex(), item);
 
         // Another file in the tree shows whether a sample is loaded again.
-        const QString own = outline(QStringLiteral("own.txt"), {"Own", "\tChild"});
+        const QString own = outline(QStringLiteral("own.txt"), {u"Own"_s, u"\tChild"_s});
         loadThroughDialog(window, own);
         QCOMPARE(RenderTree(*window.TV), QStringLiteral("Own(Child)"));
 
@@ -141,7 +142,8 @@ private Q_SLOTS:
     void loadThroughTheDialog()
     {
         TFormSearchTreeview window;
-        const QString own = outline(QStringLiteral("loaded.txt"), {"Alpha", "\tBeta", "\t\tDelta", "Gamma"});
+        const QString own
+            = outline(QStringLiteral("loaded.txt"), {u"Alpha"_s, u"\tBeta"_s, u"\t\tDelta"_s, u"Gamma"_s});
         DialogSeen open;
         ModalDriver driver{chooseFile(own, &open)};
         QTest::mouseClick(window.btnLoad, Qt::LeftButton);
@@ -188,7 +190,7 @@ private Q_SLOTS:
         ModalDriver driver{chooseFile(missing), confirmBox(&box)};
         QTest::mouseClick(window.btnLoad, Qt::LeftButton);
 
-        QCOMPARE(describe(box), errorBox("Cannot open file \"" + missing + "\". No such file or directory."));
+        QCOMPARE(describe(box), errorBox(u"Cannot open file \""_s + missing + u"\". No such file or directory."_s));
         QVERIFY(driver.unexpected().isEmpty());
 
         // The tree is untouched, panel 0 names the last file loaded, and the
@@ -198,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(currentFile(window), missing);
 
         // The window goes on as usual.
-        const QString own = outline(QStringLiteral("after.txt"), {"After"});
+        const QString own = outline(QStringLiteral("after.txt"), {u"After"_s});
         loadThroughDialog(window, own);
         QCOMPARE(RenderTree(*window.TV), QStringLiteral("After"));
         QCOMPARE(panel(window, 0), QStringLiteral("after.txt"));
@@ -207,7 +209,7 @@ private Q_SLOTS:
     void loadMalformedFile()
     {
         TFormSearchTreeview window;
-        const QString bad = outline(QStringLiteral("bad.txt"), {"Top", "\tMiddle", "\t\t\tDeep", "Other"});
+        const QString bad = outline(QStringLiteral("bad.txt"), {u"Top"_s, u"\tMiddle"_s, u"\t\t\tDeep"_s, u"Other"_s});
         BoxSeen box;
         ModalDriver driver{chooseFile(bad), confirmBox(&box)};
         QTest::mouseClick(window.btnLoad, Qt::LeftButton);
@@ -249,9 +251,9 @@ private Q_SLOTS:
     void saveReplacesWithoutAsking()
     {
         TFormSearchTreeview window;
-        const QString own = outline(QStringLiteral("replace-source.txt"), {"New", "\tContent"});
+        const QString own = outline(QStringLiteral("replace-source.txt"), {u"New"_s, u"\tContent"_s});
         loadThroughDialog(window, own);
-        const QString target = outline(QStringLiteral("replaced.txt"), {"Old"});
+        const QString target = outline(QStringLiteral("replaced.txt"), {u"Old"_s});
         ModalDriver driver{chooseFile(target)};
         QTest::mouseClick(window.btnSave, Qt::LeftButton);
 
@@ -284,7 +286,7 @@ private Q_SLOTS:
         ModalDriver driver{chooseFile(target), confirmBox(&box)};
         QTest::mouseClick(window.btnSave, Qt::LeftButton);
 
-        QCOMPARE(describe(box), errorBox("Cannot create file \"" + target + "\". No such file or directory."));
+        QCOMPARE(describe(box), errorBox(u"Cannot create file \""_s + target + u"\". No such file or directory."_s));
         QVERIFY(driver.unexpected().isEmpty());
         QVERIFY(!QFile::exists(target));
         // Nothing changed in the window.
@@ -332,7 +334,7 @@ private Q_SLOTS:
         TFormSearchTreeview window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QString bad = outline(QStringLiteral("bad-search.txt"), {"Top", "\t\tDeep", "Other"});
+        const QString bad = outline(QStringLiteral("bad-search.txt"), {u"Top"_s, u"\t\tDeep"_s, u"Other"_s});
         BoxSeen loadBox;
         ModalDriver loading{chooseFile(bad), confirmBox(&loadBox)};
         QTest::mouseClick(window.btnLoad, Qt::LeftButton);
@@ -365,7 +367,8 @@ private Q_SLOTS:
         TFormSearchTreeview window;
         QTest::keyClicks(window.SearchBox, QStringLiteral("be"));
         QVERIFY(!window.btnSave->isEnabled());
-        const QString own = outline(QStringLiteral("while-searching.txt"), {"Alpha", "\tBeta", "\tGamma", "Delta"});
+        const QString own
+            = outline(QStringLiteral("while-searching.txt"), {u"Alpha"_s, u"\tBeta"_s, u"\tGamma"_s, u"Delta"_s});
         loadThroughDialog(window, own);
 
         // The whole new outline, search mode left, the box keeps its text,
@@ -399,7 +402,7 @@ private Q_SLOTS:
         TFormSearchTreeview window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.TV->LoadFromFile(outline(QStringLiteral("leaves.txt"), {"Group", "\t" + label, "\tOther"}));
+        window.TV->LoadFromFile(outline(QStringLiteral("leaves.txt"), {u"Group"_s, u"\t"_s + label, u"\tOther"_s}));
         const TTreeNode group = window.TV->TopLevelNode(0);
         group.Expand();
         const QModelIndex leaf = group.Item(0).Index();
@@ -428,7 +431,7 @@ private Q_SLOTS:
         TFormSearchTreeview window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.TV->LoadFromFile(outline(QStringLiteral("keep.txt"), {"Kept"}));
+        window.TV->LoadFromFile(outline(QStringLiteral("keep.txt"), {u"Kept"_s}));
         const QModelIndex leaf = window.TV->TopLevelNode(0).Index();
         QTest::mouseClick(window.TV->viewport(), Qt::LeftButton, {}, window.TV->LabelRect(leaf).center());
         QCOMPARE(panel(window, 1), QStringLiteral("\"Kept\" selected"));

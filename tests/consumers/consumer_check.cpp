@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 static_assert(ZELM_VERSION >= ZELM_VERSION_CHECK(0, 2, 0));
 
 namespace {
@@ -53,7 +55,7 @@ int main(int argc, char* argv[])
     const QDir folder(app.arguments().at(1));
 
     const QString text = QStringLiteral("Colors\r\n\tRed\r\nFruits\r\n\tCherry\r\n\t\tRed cherry\r\n");
-    QFile file(folder.filePath("outline.txt"));
+    QFile file(folder.filePath(u"outline.txt"_s));
     if (!file.open(QIODevice::WriteOnly)
         || file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2) != text.size() * 2)
         return 2;
@@ -62,29 +64,29 @@ int main(int argc, char* argv[])
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* search = new QLineEdit;
-    search->setObjectName("search");
+    search->setObjectName(u"search"_s);
     auto* tree = new zelm::TZelmSearchTreeview;
     layout->addWidget(search);
     layout->addWidget(tree);
-    tree->SetSearchBoxName("search");
+    tree->SetSearchBoxName(u"search"_s);
     tree->LoadFromFile(file.fileName());
     window.show();
     expect(tree->SearchBox() == search, "the named search box is bound once shown");
 
-    search->setText("cherry");
+    search->setText(u"cherry"_s);
     expect(tree->SearchMode(), "typing puts the tree in search mode");
-    expect(nodes(*tree) == QStringList({"0:Fruits", "1:Cherry", "2:Red cherry"}), "typing filters the tree");
+    expect(nodes(*tree) == QStringList({u"0:Fruits"_s, u"1:Cherry"_s, u"2:Red cherry"_s}), "typing filters the tree");
 
     try {
-        tree->LoadFromFile(folder.filePath("missing.txt"));
+        tree->LoadFromFile(folder.filePath(u"missing.txt"_s));
         expect(false, "a missing file throws");
     } catch (const zelm::EFOpenError& error) {
-        expect(QString::fromStdU16String(error.Message()).contains("missing.txt"), "the message names the file");
+        expect(QString::fromStdU16String(error.Message()).contains(u"missing.txt"_s), "the message names the file");
     }
     expect(tree->SearchMode(), "a failed load changes nothing");
 
     search->clear();
-    expect(nodes(*tree) == QStringList({"0:Colors", "1:Red", "0:Fruits", "1:Cherry", "2:Red cherry"}),
+    expect(nodes(*tree) == QStringList({u"0:Colors"_s, u"1:Red"_s, u"0:Fruits"_s, u"1:Cherry"_s, u"2:Red cherry"_s}),
            "an empty box shows the whole outline");
     QApplication::processEvents();
     return failures == 0 ? 0 : 1;

@@ -60,7 +60,7 @@ inline QString ExpandedState(const zelm::OutlineTree& tree)
         return QStringLiteral("none");
     if (static_cast<std::size_t>(expanded.size()) == tree.NodeCount())
         return QStringLiteral("all");
-    return "some:" + expanded.join(u',');
+    return QStringLiteral("some:") + expanded.join(u',');
 }
 
 /// Every node in pre-order as "level:text".
@@ -85,12 +85,12 @@ inline QString TreeProblems(const zelm::OutlineTree& tree)
             ++visited;
             const QString name = u'"' + Q(tree.Text(child)) + u'"';
             if (tree.Parent(child) != parent)
-                problems << name + " has the wrong parent";
+                problems << name + QStringLiteral(" has the wrong parent");
             if (tree.Row(child) != row)
-                problems << name + " has the wrong row";
+                problems << name + QStringLiteral(" has the wrong row");
             if (tree.Level(child) != depth)
-                problems << name + " has level " + QString::number(tree.Level(child))
-                        + " at depth " + QString::number(depth);
+                problems << name + QStringLiteral(" has level ") + QString::number(tree.Level(child))
+                        + QStringLiteral(" at depth ") + QString::number(depth);
             walk(child, depth + 1);
         }
     };
@@ -130,19 +130,19 @@ QString Outcome(F&& f)
         std::forward<F>(f)();
         return QStringLiteral("ok");
     } catch (const zelm::EFOpenError& e) {
-        return "EFOpenError: " + Q(e.Message());
+        return QStringLiteral("EFOpenError: ") + Q(e.Message());
     } catch (const zelm::EFCreateError& e) {
-        return "EFCreateError: " + Q(e.Message());
+        return QStringLiteral("EFCreateError: ") + Q(e.Message());
     } catch (const zelm::EFReadError& e) {
-        return "EFReadError: " + Q(e.Message());
+        return QStringLiteral("EFReadError: ") + Q(e.Message());
     } catch (const zelm::EFWriteError& e) {
-        return "EFWriteError: " + Q(e.Message());
+        return QStringLiteral("EFWriteError: ") + Q(e.Message());
     } catch (const zelm::EFileStreamError& e) {
-        return "EFileStreamError: " + Q(e.Message());
+        return QStringLiteral("EFileStreamError: ") + Q(e.Message());
     } catch (const zelm::ETreeViewError& e) {
-        return "ETreeViewError: " + Q(e.Message());
+        return QStringLiteral("ETreeViewError: ") + Q(e.Message());
     } catch (const zelm::Exception& e) {
-        return "Exception: " + Q(e.Message());
+        return QStringLiteral("Exception: ") + Q(e.Message());
     } catch (const std::exception& e) {
         return QStringLiteral("std::exception: ") + QString::fromUtf8(e.what());
     } catch (...) {

@@ -34,12 +34,12 @@ inline QString GeneratedOutline(int count)
 
 inline QString CreateErrorFor(const QString& path, const QString& reason)
 {
-    return "EFCreateError: Cannot create file \"" + path + "\". " + reason;
+    return QStringLiteral("EFCreateError: Cannot create file \"") + path + QStringLiteral("\". ") + reason;
 }
 
 inline QString WriteErrorFor(const QString& path, const QString& reason)
 {
-    return "EFWriteError: Cannot write file \"" + path + "\". " + reason;
+    return QStringLiteral("EFWriteError: Cannot write file \"") + path + QStringLiteral("\". ") + reason;
 }
 
 /// Unmounts a folder when it goes out of scope.

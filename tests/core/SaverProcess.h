@@ -43,7 +43,7 @@ public:
             // after its runtime; the library here wraps nothing it wraps.
             QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
             environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                               (asan.isEmpty() ? QString() : asan + u':') + "verify_asan_link_order=0");
+                               (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("verify_asan_link_order=0"));
             for (auto it = setup.faults.begin(); it != setup.faults.end(); ++it)
                 environment.insert(it.key(), it.value());
         }
@@ -126,6 +126,6 @@ inline QByteArray SaverBytes(int count, const QString& word)
 }
 
 /// The saver's report of an exception, as Outcome() would name it.
-inline QString SaverError(const QString& kind, const QString& message) { return kind + ": " + message; }
+inline QString SaverError(const QString& kind, const QString& message) { return kind + QStringLiteral(": ") + message; }
 
 } // namespace coretest

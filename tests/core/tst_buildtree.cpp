@@ -13,6 +13,7 @@
 
 using namespace coretest;
 using namespace std::literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -23,14 +24,14 @@ public:
     QStringList log;
     int failOnAddChild = 0; // 1-based; 0 never fails
 
-    void Clear() override { log << "Clear"; OutlineTree::Clear(); }
-    void BeginUpdate() override { log << "BeginUpdate"; OutlineTree::BeginUpdate(); }
-    void EndUpdate() override { log << "EndUpdate"; OutlineTree::EndUpdate(); }
-    void FullExpand() override { log << "FullExpand"; OutlineTree::FullExpand(); }
-    void Invalidate() override { log << "Invalidate"; OutlineTree::Invalidate(); }
+    void Clear() override { log << u"Clear"_s; OutlineTree::Clear(); }
+    void BeginUpdate() override { log << u"BeginUpdate"_s; OutlineTree::BeginUpdate(); }
+    void EndUpdate() override { log << u"EndUpdate"_s; OutlineTree::EndUpdate(); }
+    void FullExpand() override { log << u"FullExpand"_s; OutlineTree::FullExpand(); }
+    void Invalidate() override { log << u"Invalidate"_s; OutlineTree::Invalidate(); }
     zelm::NodeId AddChild(zelm::NodeId parent, std::u16string_view text) override
     {
-        log << "AddChild";
+        log << u"AddChild"_s;
         if (++added_ == failOnAddChild)
             throw std::runtime_error("refused node");
         return OutlineTree::AddChild(parent, text);
@@ -217,7 +218,7 @@ void TestBuildTree::build_data()
                                          << "Alpha(Beta(Gamma)),Delta" << "" << "none";
 
     const QString deep = outlineLevelError;
-    const QString deepError = "ETreeViewError: " + levelErrorMessage;
+    const QString deepError = u"ETreeViewError: "_s + levelErrorMessage;
     QTest::newRow("level jump") << deep << "" << "Root" << deepError << "none";
     QTest::newRow("level jump, matching") << deep << "deep" << "Root" << deepError << "all";
     QTest::newRow("level jump, no match") << deep << "xyz" << "Root" << "" << "all";
@@ -322,7 +323,7 @@ void TestBuildTree::levelIsNumberOfAncestors()
     {
         const BuiltOutline built(QStringLiteral("3:First;1:Second;2:Third;1:Fourth"));
         QCOMPARE(RenderTree(built.tree), QStringLiteral("First(Second(Third),Fourth)"));
-        QCOMPARE(PreOrder(built.tree), (QStringList{"0:First", "1:Second", "2:Third", "1:Fourth"}));
+        QCOMPARE(PreOrder(built.tree), (QStringList{u"0:First"_s, u"1:Second"_s, u"2:Third"_s, u"1:Fourth"_s}));
         QCOMPARE(TreeProblems(built.tree), QString());
     }
     {
@@ -377,7 +378,7 @@ void TestBuildTree::messageKeepsEveryUnit()
     // A well-placed item with surrogates is kept in the tree and matched.
     const zelm::OutlineLines good = zelm::OutlineLines::FromText(u"Root\r\n\t" + item + u"\r\n\tz");
     zelm::BuildTree(tree, good, std::u16string(1, char16_t(0xD800)) + u"Y", searchMode);
-    QCOMPARE(RenderTree(tree), "Root(" + Q(item) + ")");
+    QCOMPARE(RenderTree(tree), u"Root("_s + Q(item) + u")"_s);
 }
 
 void TestBuildTree::callOrder_data()
@@ -439,13 +440,13 @@ void TestBuildTree::failureFromTreeIsPassedOn()
     QString caught;
     try {
         zelm::BuildTree(tree, lines, U(filter), searchMode);
-        caught = "nothing";
+        caught = u"nothing"_s;
     } catch (const zelm::Exception& e) {
-        caught = "zelm::Exception: " + Q(e.Message());
+        caught = u"zelm::Exception: "_s + Q(e.Message());
     } catch (const std::runtime_error& e) {
-        caught = QStringLiteral("std::runtime_error: ") + e.what();
+        caught = QStringLiteral("std::runtime_error: ") + QString::fromUtf8(e.what());
     } catch (...) {
-        caught = "something else";
+        caught = u"something else"_s;
     }
     QCOMPARE(caught, QStringLiteral("std::runtime_error: refused node"));
     QCOMPARE(tree.Calls(), calls);

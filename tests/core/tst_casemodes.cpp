@@ -26,6 +26,7 @@
 
 using namespace coretest;
 using namespace std::literals;
+using namespace Qt::StringLiterals;
 
 using zelm::TCaseMode;
 
@@ -82,7 +83,7 @@ struct Result {
             .arg(outcome, nodes.join(u';'), expanded)
             .arg(matchCount)
             .arg(shownCount)
-            .arg(searchMode ? "search" : "whole");
+            .arg(searchMode ? u"search"_s : u"whole"_s);
     }
 };
 
@@ -142,7 +143,7 @@ Result referenceRebuild(const std::vector<std::u16string>& lines, const std::vec
         result.matchCount += matched[i];
         last = nodeLevel;
     }
-    result.expanded = result.shownCount == 0 ? "empty" : result.searchMode ? "all" : "none";
+    result.expanded = result.shownCount == 0 ? u"empty"_s : result.searchMode ? u"all"_s : u"none"_s;
     return result;
 }
 
@@ -165,7 +166,7 @@ Result rebuilt(zelm::OutlineTree& tree, const zelm::OutlineLines& lines, std::u1
     result.shownCount = counts.ShownCount;
     const QString problems = TreeProblems(tree);
     if (!problems.isEmpty())
-        result.outcome += " (tree: " + problems + ")";
+        result.outcome += u" (tree: "_s + problems + u")"_s;
     return result;
 }
 
@@ -322,7 +323,8 @@ void TestCaseModes::unicodeTableIsTheDataFile()
         bool ok = false;
         const uint from = fields[0].trimmed().toUInt(&ok, 16);
         QVERIFY(ok);
-        if ((status != "C" && status != "S") || to.size() != 1 || from > 0xFFFF || to[0].toUInt(nullptr, 16) > 0xFFFF)
+        if ((status != u"C"_s && status != u"S"_s) || to.size() != 1 || from > 0xFFFF
+            || to[0].toUInt(nullptr, 16) > 0xFFFF)
             continue;
         expected[from] = static_cast<char16_t>(to[0].toUInt(nullptr, 16));
         ++mapped;

@@ -15,6 +15,7 @@
 
 using namespace coretest;
 using namespace std::literals;
+using namespace Qt::StringLiterals;
 
 // SplitLevel is usable at compile time.
 static_assert(zelm::SplitLevel(u"\t \tx").Level == 3);
@@ -101,7 +102,7 @@ void TestLineText::containsFolded_data()
     QTest::newRow("letter plus 0x100") << Q(u"\u0141\u0161") << "a" << false;
     QTest::newRow("digits then letters") << "x1A" << "1a" << true;
     QTest::newRow("space") << "Red cherry" << " " << true;
-    QTest::newRow("surrogate kept") << Q(u"a") + QChar(0xD800) + "b" << QString(QChar(0xD800)) + "B" << true;
+    QTest::newRow("surrogate kept") << Q(u"a") + QChar(0xD800) + u"b"_s << QString(QChar(0xD800)) + u"B"_s << true;
 }
 
 void TestLineText::containsFolded()
@@ -127,8 +128,8 @@ void TestLineText::exceptionText_data()
     QTest::newRow("three-byte") << Q(u"\u20AC\u3000") << QByteArray("\xE2\x82\xAC\xE3\x80\x80");
     QTest::newRow("pair") << Q(u"\U0001F600") << QByteArray("\xF0\x9F\x98\x80");
     QTest::newRow("lone high") << QString(QChar(0xD800)) << QByteArray("\xEF\xBF\xBD");
-    QTest::newRow("lone low") << "a" + QString(QChar(0xDC00)) + "b" << QByteArray("a\xEF\xBF\xBD" "b");
-    QTest::newRow("high then letter") << QString(QChar(0xDBFF)) + "A" << QByteArray("\xEF\xBF\xBD" "A");
+    QTest::newRow("lone low") << u"a"_s + QString(QChar(0xDC00)) + u"b"_s << QByteArray("a\xEF\xBF\xBD" "b");
+    QTest::newRow("high then letter") << QString(QChar(0xDBFF)) + u"A"_s << QByteArray("\xEF\xBF\xBD" "A");
     QTest::newRow("reversed pair") << QString(QChar(0xDC00)) + QChar(0xD800)
                                    << QByteArray("\xEF\xBF\xBD\xEF\xBF\xBD");
     QTest::newRow("empty") << "" << QByteArray("");
@@ -155,15 +156,15 @@ void TestLineText::exceptionHierarchy()
         try {
             thrower();
         } catch (const zelm::EFileStreamError&) {
-            names << "EFileStreamError";
+            names << u"EFileStreamError"_s;
         } catch (const zelm::Exception&) {
-            names << "Exception";
+            names << u"Exception"_s;
         }
         try {
             thrower();
         } catch (const std::exception& e) {
             if (dynamic_cast<const zelm::Exception*>(&e))
-                names << "zelm::Exception";
+                names << u"zelm::Exception"_s;
             names << QString::fromUtf8(e.what());
         }
         return names.join(u',');

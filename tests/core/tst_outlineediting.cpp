@@ -17,6 +17,7 @@
 
 using namespace coretest;
 using namespace std::literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -135,7 +136,7 @@ void TestOutlineEditing::textRule_data()
     QTest::newRow("leading break") << "\r\n\tx" << "x";
     QTest::newRow("trailing blanks kept") << "x \t" << "x \t";
     QTest::newRow("inner tab kept") << "a\tb" << "a\tb";
-    QTest::newRow("unpaired surrogate") << QString(QChar(0xD800)) + "x" << QString(QChar(0xD800)) + "x";
+    QTest::newRow("unpaired surrogate") << QString(QChar(0xD800)) + u"x"_s << QString(QChar(0xD800)) + u"x"_s;
     QTest::newRow("only blanks") << " \r\n " << "";
 }
 
@@ -145,7 +146,7 @@ void TestOutlineEditing::textRule()
     QFETCH(QString, expected);
     QCOMPARE(Q(zelm::MakeItemText(U(text))), expected);
     // Set on a line, the text reads back so.
-    zelm::OutlineLines lines = ParseOutline("0:A;1:B");
+    zelm::OutlineLines lines = ParseOutline(u"0:A;1:B"_s);
     lines.SetItemText(1, U(text));
     QCOMPARE(Q(lines.ItemText(1)), expected);
     QCOMPARE(lines.Level(1), std::size_t{1});
@@ -185,7 +186,7 @@ void TestOutlineEditing::randomEdits()
     zelm::OutlineLines lines = zelm::OutlineLines::FromText(text);
     QCOMPARE(Differences(lines, reference), QString());
 
-    const QStringList filters{"a", "b", "ab", "x ", "\u00e9", "q"};
+    const QStringList filters{u"a"_s, u"b"_s, u"ab"_s, u"x "_s, u"\u00e9"_s, u"q"_s};
     for (int step = 0; step < 300; ++step) {
         const unsigned kind = random() % 4;
         const std::size_t count = reference.size();
@@ -289,38 +290,38 @@ void TestOutlineEditing::refusedEditsChangeNothing()
     const QStringList words = edit.split(u' ');
     const auto number = [&](int i) { return static_cast<std::size_t>(words[i].toInt()); };
     const QString outcome = Outcome([&] {
-        if (words[0] == "insert") {
+        if (words[0] == u"insert"_s) {
             std::vector<zelm::OutlineLine> added(number(1), {number(5), u"N"});
             lines.InsertLines(number(3), added);
-        } else if (words[0] == "delete") {
+        } else if (words[0] == u"delete"_s) {
             lines.DeleteLines(number(1), number(2));
         } else {
             lines.MoveLines(number(1), number(2), number(4), words[6].toLong());
         }
     });
-    QVERIFY2(outcome.startsWith("std::exception: outline lines: "), qPrintable(outcome));
+    QVERIFY2(outcome.startsWith(u"std::exception: outline lines: "_s), qPrintable(outcome));
     QCOMPARE(RenderOutline(lines), outline);
 }
 
 void TestOutlineEditing::partialOutlineIsNotEditable()
 {
-    zelm::OutlineLines lines = ParseOutline("0:A;2:B;0:C");
+    zelm::OutlineLines lines = ParseOutline(u"0:A;2:B;0:C"_s);
     QVERIFY(!lines.Editable());
     QVERIFY_THROWS_EXCEPTION(std::logic_error, lines.SetItemText(0, u"X"));
-    QCOMPARE(RenderOutline(lines), "0:A;2:B;0:C");
+    QCOMPARE(RenderOutline(lines), u"0:A;2:B;0:C"_s);
 }
 
 // The tree counts an indented first line as level 0; an edit makes the line
 // so, and the saved file reads back as the same tree.
 void TestOutlineEditing::indentedFirstLineBecomesTopLevel()
 {
-    zelm::OutlineLines lines = ParseOutline("2:A;1:B;0:C");
+    zelm::OutlineLines lines = ParseOutline(u"2:A;1:B;0:C"_s);
     QVERIFY(lines.Editable());
     const QString before = Rebuilt(lines, QString(), zelm::PrunePath::Exact);
     lines.SetItemText(2, u"D");
-    QCOMPARE(RenderOutline(lines), "0:A;1:B;0:D");
+    QCOMPARE(RenderOutline(lines), u"0:A;1:B;0:D"_s);
     QVERIFY(lines.WellFormed());
-    QCOMPARE(Rebuilt(lines, QString(), zelm::PrunePath::Exact), QString(before).replace("0:C", "0:D"));
+    QCOMPARE(Rebuilt(lines, QString(), zelm::PrunePath::Exact), QString(before).replace(u"0:C"_s, u"0:D"_s));
 }
 
 // On an outline large enough for the parallel prune and its one scan over
@@ -337,14 +338,15 @@ void TestOutlineEditing::searchFindsNewTextsOnly()
     std::vector<zelm::OutlineLine> added{{0, u"new one"}, {1, u"item new"}};
     lines.InsertLines(6, added);
     zelm::parallel::ForceChunkItems(100);
-    const QString found = Rebuilt(lines, "item 100", zelm::PrunePath::Fastest);
-    QCOMPARE(found, Rebuilt(lines, "item 100", zelm::PrunePath::Exact));
-    QVERIFY(!found.contains("item 1000;"));
-    QVERIFY(found.contains("1:renamed;2:item 1001"));
-    QVERIFY(!found.contains("item 1004"));
-    QVERIFY(Rebuilt(lines, "other", zelm::PrunePath::Fastest).contains("0:item 1002;1:item 1003;2:other"));
-    QVERIFY(Rebuilt(lines, "new", zelm::PrunePath::Fastest).contains("0:new one;1:item new"));
-    QVERIFY(Rebuilt(lines, "item 2999", zelm::PrunePath::Fastest).startsWith("ok|0:item 2997;1:item 2998;2:item 2999|"));
+    const QString found = Rebuilt(lines, u"item 100"_s, zelm::PrunePath::Fastest);
+    QCOMPARE(found, Rebuilt(lines, u"item 100"_s, zelm::PrunePath::Exact));
+    QVERIFY(!found.contains(u"item 1000;"_s));
+    QVERIFY(found.contains(u"1:renamed;2:item 1001"_s));
+    QVERIFY(!found.contains(u"item 1004"_s));
+    QVERIFY(Rebuilt(lines, u"other"_s, zelm::PrunePath::Fastest).contains(u"0:item 1002;1:item 1003;2:other"_s));
+    QVERIFY(Rebuilt(lines, u"new"_s, zelm::PrunePath::Fastest).contains(u"0:new one;1:item new"_s));
+    QVERIFY(Rebuilt(lines, u"item 2999"_s, zelm::PrunePath::Fastest)
+                .startsWith(u"ok|0:item 2997;1:item 2998;2:item 2999|"_s));
 }
 
 QTEST_APPLESS_MAIN(TestOutlineEditing)

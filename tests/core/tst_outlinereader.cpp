@@ -15,6 +15,7 @@
 
 using namespace coretest;
 using namespace std::literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -61,51 +62,51 @@ void TestOutlineReader::decode_data()
     QTest::addColumn<QStringList>("lines");
 
     // The byte-order mark
-    QTest::newRow("mark skipped") << Hex("FF FE 41 00") << QStringList{"A"};
+    QTest::newRow("mark skipped") << Hex("FF FE 41 00") << QStringList{u"A"_s};
     QTest::newRow("only a mark") << Hex("FF FE") << QStringList{};
     QTest::newRow("mark and a stray byte") << Hex("FF FE 41") << QStringList{};
-    QTest::newRow("only the first mark skipped") << Hex("FF FE FF FE 41 00") << QStringList{Unit(0xFEFF) + "A"};
-    QTest::newRow("mark later is text") << Hex("41 00 FF FE") << QStringList{"A" + Unit(0xFEFF)};
+    QTest::newRow("only the first mark skipped") << Hex("FF FE FF FE 41 00") << QStringList{Unit(0xFEFF) + u"A"_s};
+    QTest::newRow("mark later is text") << Hex("41 00 FF FE") << QStringList{u"A"_s + Unit(0xFEFF)};
     QTest::newRow("FE FF is a code unit") << Hex("FE FF 41 00 0A 00 42 00")
-                                          << QStringList{Unit(0xFFFE) + "A", "B"};
+                                          << QStringList{Unit(0xFFFE) + u"A"_s, u"B"_s};
     QTest::newRow("mark on its own line start only") << Hex("FF FE 0D 00 0A 00 41 00")
-                                                     << QStringList{"", "A"};
+                                                     << QStringList{u""_s, u"A"_s};
 
     // Units and bytes
     QTest::newRow("empty") << QByteArray() << QStringList{};
     QTest::newRow("one byte") << Hex("41") << QStringList{};
     QTest::newRow("low byte first") << Hex("41 01 01 41") << QStringList{Unit(0x0141) + Unit(0x4101)};
-    QTest::newRow("stray last byte dropped") << Hex("41 00 0A 00 42 00 43") << QStringList{"A", "B"};
-    QTest::newRow("stray byte after line end") << Hex("41 00 0D 00 0A 00 42") << QStringList{"A"};
+    QTest::newRow("stray last byte dropped") << Hex("41 00 0A 00 42 00 43") << QStringList{u"A"_s, u"B"_s};
+    QTest::newRow("stray byte after line end") << Hex("41 00 0D 00 0A 00 42") << QStringList{u"A"_s};
     QTest::newRow("zero high byte is no break") << Hex("00 0D 00 0A 00 01") << QStringList{Unit(0x0D00) + Unit(0x0A00) + Unit(0x0100)};
 
     // Line ends
-    QTest::newRow("CR LF") << Le(u"A\r\n"sv) << QStringList{"A"};
-    QTest::newRow("CR LF twice") << Le(u"A\r\n\r\n"sv) << QStringList{"A", ""};
-    QTest::newRow("LF CR") << Le(u"A\n\rb"sv) << QStringList{"A", "", "b"};
-    QTest::newRow("lone CR") << Le(u"A\rb"sv) << QStringList{"A", "b"};
-    QTest::newRow("lone LF") << Le(u"A\nb"sv) << QStringList{"A", "b"};
-    QTest::newRow("CR CR LF") << Le(u"A\r\r\n"sv) << QStringList{"A", ""};
-    QTest::newRow("no end on last line") << Le(u"A\r\nb"sv) << QStringList{"A", "b"};
-    QTest::newRow("only a line end") << Le(u"\r\n"sv) << QStringList{""};
-    QTest::newRow("empty lines") << Le(u"\n\r\r\n\n"sv) << QStringList{"", "", "", ""};
-    QTest::newRow("mixed ends") << Le(u"a\rb\nc\r\nd"sv) << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("CR LF") << Le(u"A\r\n"sv) << QStringList{u"A"_s};
+    QTest::newRow("CR LF twice") << Le(u"A\r\n\r\n"sv) << QStringList{u"A"_s, u""_s};
+    QTest::newRow("LF CR") << Le(u"A\n\rb"sv) << QStringList{u"A"_s, u""_s, u"b"_s};
+    QTest::newRow("lone CR") << Le(u"A\rb"sv) << QStringList{u"A"_s, u"b"_s};
+    QTest::newRow("lone LF") << Le(u"A\nb"sv) << QStringList{u"A"_s, u"b"_s};
+    QTest::newRow("CR CR LF") << Le(u"A\r\r\n"sv) << QStringList{u"A"_s, u""_s};
+    QTest::newRow("no end on last line") << Le(u"A\r\nb"sv) << QStringList{u"A"_s, u"b"_s};
+    QTest::newRow("only a line end") << Le(u"\r\n"sv) << QStringList{u""_s};
+    QTest::newRow("empty lines") << Le(u"\n\r\r\n\n"sv) << QStringList{u""_s, u""_s, u""_s, u""_s};
+    QTest::newRow("mixed ends") << Le(u"a\rb\nc\r\nd"sv) << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
 
     // The end of the text
-    QTest::newRow("NUL ends the text") << Le(u"A\0\r\nb"sv) << QStringList{"A"};
+    QTest::newRow("NUL ends the text") << Le(u"A\0\r\nb"sv) << QStringList{u"A"_s};
     QTest::newRow("NUL first") << Le(u"\0A\r\n"sv) << QStringList{};
-    QTest::newRow("NUL after a line end") << Le(u"A\r\n\0B"sv) << QStringList{"A"};
+    QTest::newRow("NUL after a line end") << Le(u"A\r\n\0B"sv) << QStringList{u"A"_s};
     QTest::newRow("NUL after mark") << Hex("FF FE 00 00 41 00") << QStringList{};
 
     // Units passed unchanged
     QTest::newRow("lone high surrogate") << Hex("00 D8") << QStringList{Unit(0xD800)};
-    QTest::newRow("lone low surrogate") << Hex("00 DC 0A 00 41 00") << QStringList{Unit(0xDC00), "A"};
+    QTest::newRow("lone low surrogate") << Hex("00 DC 0A 00 41 00") << QStringList{Unit(0xDC00), u"A"_s};
     QTest::newRow("reversed pair") << Hex("00 DC 00 D8") << QStringList{Unit(0xDC00) + Unit(0xD800)};
     QTest::newRow("surrogate pair") << Hex("3D D8 00 DE") << QStringList{Unit(0xD83D) + Unit(0xDE00)};
     QTest::newRow("no-break and ideographic space") << Le(u"\u00A0x\r\n\u3000y"sv)
-                                                     << QStringList{Unit(0x00A0) + "x", Unit(0x3000) + "y"};
-    QTest::newRow("indentation kept") << Le(u"\t \tA\r\n  b"sv) << QStringList{"\t \tA", "  b"};
-    QTest::newRow("other controls kept") << Le(u"a\x0B\x0C\x1F" u"b"sv) << QStringList{"a\x0B\x0C\x1F" "b"};
+                                                     << QStringList{Unit(0x00A0) + u"x"_s, Unit(0x3000) + u"y"_s};
+    QTest::newRow("indentation kept") << Le(u"\t \tA\r\n  b"sv) << QStringList{u"\t \tA"_s, u"  b"_s};
+    QTest::newRow("other controls kept") << Le(u"a\x0B\x0C\x1F" u"b"sv) << QStringList{u"a\x0B\x0C\x1F" "b"_s};
 }
 
 void TestOutlineReader::decode()
@@ -210,7 +211,7 @@ void TestOutlineReader::openErrors()
 
     zelm::OutlineLines lines = Sentinel();
     QCOMPARE(Outcome([&] { zelm::ReadOutlineFile(Path(passed), lines); }),
-             "EFOpenError: Cannot open file \"" + absolute + "\". " + reason);
+             u"EFOpenError: Cannot open file \""_s + absolute + u"\". "_s + reason);
     QCOMPARE(RenderOutline(lines), sentinelText);
 }
 
@@ -241,11 +242,11 @@ void TestOutlineReader::unreadableFile()
     const ChildRun run = RunUnprivileged([&] {
         zelm::OutlineLines lines = Sentinel();
         const QString outcome = Outcome([&] { zelm::ReadOutlineFile(Path(fileName), lines); });
-        return outcome + " | " + RenderOutline(lines);
+        return outcome + u" | "_s + RenderOutline(lines);
     });
     if (!run.skipReason.isEmpty())
         QSKIP(qPrintable(run.skipReason));
-    QCOMPARE(run.result, "EFOpenError: Cannot open file \"" + fileName + "\". Permission denied | "
+    QCOMPARE(run.result, u"EFOpenError: Cannot open file \""_s + fileName + u"\". Permission denied | "_s
                              + sentinelText);
 }
 

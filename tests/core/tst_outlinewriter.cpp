@@ -18,6 +18,7 @@
 
 using namespace coretest;
 using namespace std::literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -92,8 +93,8 @@ void TestOutlineWriter::encode_data()
                                         << Hex("61 00 0D 00 0A 00 09 00 62 00 0D 00 0A 00"
                                                "09 00 09 00 63 00 0D 00 0A 00 64 00 0D 00 0A 00");
     QTest::newRow("empty texts") << "0:;1:" << "" << Hex("0D 00 0A 00 09 00 0D 00 0A 00");
-    QTest::newRow("units unchanged") << "0:" + QString(QChar(0xD800)) + QChar(0xFEFF) + QChar(0x3000) + " x" << ""
-                                     << Hex("00 D8 FF FE 00 30 20 00 78 00 0D 00 0A 00");
+    QTest::newRow("units unchanged") << u"0:"_s + QString(QChar(0xD800)) + QChar(0xFEFF) + QChar(0x3000) + u" x"_s
+                                     << u""_s << Hex("00 D8 FF FE 00 30 20 00 78 00 0D 00 0A 00");
     QTest::newRow("filtered tree") << "0:A;1:b;1:c" << "C" << Hex("41 00 0D 00 0A 00 09 00 63 00 0D 00 0A 00");
 }
 
@@ -204,7 +205,7 @@ void TestOutlineWriter::roundTrip_data()
     QTest::newRow("NUL ends the text") << Le(u"a\r\nb\0c\r\n"sv) << "0:a;0:b";
     QTest::newRow("trailing blanks kept") << Le(u"a  \r\n\tb\t\r\n"sv) << "0:a  ;1:b\t";
     QTest::newRow("odd units kept") << Hex("FE FF 00 D8 0A 00 09 00 00 DC")
-                                    << Q(u"0:\uFFFE") + QChar(0xD800) + ";1:" + QChar(0xDC00);
+                                    << Q(u"0:\uFFFE") + QChar(0xD800) + u";1:"_s + QChar(0xDC00);
     QTest::newRow("empty file") << QByteArray() << "";
 }
 
@@ -245,7 +246,7 @@ void TestOutlineWriter::newFile()
     const BuiltOutline built(outlineA);
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); }), QStringLiteral("ok"));
     QCOMPARE(ReadBytes(fileName), OutlineBytes(outlineA));
-    QCOMPARE(Entries(dir.path()), QStringList{"new.txt"});
+    QCOMPARE(Entries(dir.path()), QStringList{u"new.txt"_s});
 }
 
 // An empty tree gives a file of zero bytes, new or replacing one.
@@ -263,7 +264,7 @@ void TestOutlineWriter::emptyTree()
     QVERIFY(QFileInfo::exists(created));
     QCOMPARE(QFileInfo(created).size(), 0);
     QCOMPARE(QFileInfo(emptied).size(), 0);
-    QCOMPARE(Entries(dir.path()), (QStringList{"created.txt", "emptied.txt"}));
+    QCOMPARE(Entries(dir.path()), (QStringList{u"created.txt"_s, u"emptied.txt"_s}));
 }
 
 void TestOutlineWriter::replaceKeepsMode_data()
@@ -288,7 +289,7 @@ void TestOutlineWriter::replaceKeepsMode()
     zelm::WriteOutlineFile(Path(fileName), built.tree);
     QCOMPARE(ReadBytes(fileName), OutlineBytes(outlineA));
     QCOMPARE(QString::number(ModeOf(fileName), 8), QString::number(mode, 8));
-    QCOMPARE(Entries(dir.path()), QStringList{"keep.txt"});
+    QCOMPARE(Entries(dir.path()), QStringList{u"keep.txt"_s});
 }
 
 // A relative name is saved relative to the current folder, and its messages
@@ -303,10 +304,10 @@ void TestOutlineWriter::relativeName()
 
     const BuiltOutline built(QStringLiteral("0:A;1:b"));
     zelm::WriteOutlineFile("rel.txt", built.tree);
-    QCOMPARE(ReadBytes(here + "/rel.txt"), OutlineBytes(QStringLiteral("0:A;1:b")));
+    QCOMPARE(ReadBytes(here + u"/rel.txt"_s), OutlineBytes(QStringLiteral("0:A;1:b")));
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile("gone/rel.txt", built.tree); }),
-             CreateErrorFor(here + "/gone/rel.txt", QStringLiteral("No such file or directory")));
-    QCOMPARE(Entries(here), QStringList{"rel.txt"});
+             CreateErrorFor(here + u"/gone/rel.txt"_s, QStringLiteral("No such file or directory")));
+    QCOMPARE(Entries(here), QStringList{u"rel.txt"_s});
 }
 
 // Saving through a link replaces the file the link names; the link stays.
@@ -341,26 +342,26 @@ void TestOutlineWriter::symlink()
         QVERIFY(WriteBytes(targetPath, OutlineBytes(QStringLiteral("0:old"))));
         QVERIFY(::chmod(Native(targetPath).constData(), 0640) == 0);
     }
-    QVERIFY(::symlink(Native(link).constData(), Native(root + "/link.txt").constData()) == 0);
+    QVERIFY(::symlink(Native(link).constData(), Native(root + u"/link.txt"_s).constData()) == 0);
     if (!secondLink.isEmpty())
-        QVERIFY(::symlink(Native(secondLink).constData(), Native(root + "/link2.txt").constData()) == 0);
+        QVERIFY(::symlink(Native(secondLink).constData(), Native(root + u"/link2.txt"_s).constData()) == 0);
     const QStringList rootBefore = Entries(root);
-    const QStringList subBefore = Entries(root + "/sub");
+    const QStringList subBefore = Entries(root + u"/sub"_s);
 
     const BuiltOutline built(outlineA);
-    QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(root + "/link.txt"), built.tree); }), QStringLiteral("ok"));
+    QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(root + u"/link.txt"_s), built.tree); }), QStringLiteral("ok"));
 
-    QVERIFY(IsSymlink(root + "/link.txt"));
-    QCOMPARE(LinkText(root + "/link.txt"), link);
+    QVERIFY(IsSymlink(root + u"/link.txt"_s));
+    QCOMPARE(LinkText(root + u"/link.txt"_s), link);
     QCOMPARE(ReadBytes(targetPath), OutlineBytes(outlineA));
     QVERIFY(!IsSymlink(targetPath));
     if (targetExists)
         QCOMPARE(QString::number(ModeOf(targetPath), 8), QStringLiteral("640"));
     QCOMPARE(Entries(root), rootBefore);
     if (targetExists)
-        QCOMPARE(Entries(root + "/sub"), subBefore);
+        QCOMPARE(Entries(root + u"/sub"_s), subBefore);
     else
-        QCOMPARE(Entries(root + "/sub"), QStringList{"real.txt"});
+        QCOMPARE(Entries(root + u"/sub"_s), QStringList{u"real.txt"_s});
 }
 
 void TestOutlineWriter::folderTarget()
@@ -373,8 +374,8 @@ void TestOutlineWriter::folderTarget()
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(folder), built.tree); }),
              CreateErrorFor(folder, QStringLiteral("Is a directory")));
     QVERIFY(QFileInfo(folder).isDir());
-    QCOMPARE(Entries(folder), QStringList{"inner"});
-    QCOMPARE(Entries(dir.path()), QStringList{"folder"});
+    QCOMPARE(Entries(folder), QStringList{u"inner"_s});
+    QCOMPARE(Entries(dir.path()), QStringList{u"folder"_s});
 }
 
 // A pipe is refused without being opened for writing. The test holds the
@@ -395,10 +396,10 @@ void TestOutlineWriter::fifoTarget()
     const ssize_t got = ::read(reader, buffer, sizeof buffer);
     ::close(reader);
 
-    QVERIFY2(outcome.startsWith("EFCreateError: Cannot create file \"" + fifo + "\". "), qPrintable(outcome));
+    QVERIFY2(outcome.startsWith(u"EFCreateError: Cannot create file \""_s + fifo + u"\". "_s), qPrintable(outcome));
     QVERIFY2(got <= 0, "bytes were written into the pipe");
     QVERIFY(IsFifo(fifo));
-    QCOMPARE(Entries(dir.path()), QStringList{"pipe"});
+    QCOMPARE(Entries(dir.path()), QStringList{u"pipe"_s});
 }
 
 void TestOutlineWriter::missingFolder()
@@ -463,7 +464,7 @@ void TestOutlineWriter::unprivileged()
     QCOMPARE(QString::number(ModeOf(fileName), 8), QString::number(fileMode, 8));
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_uid, before.st_uid);
-    QCOMPARE(Entries(dir.path()), QStringList{"old.txt"});
+    QCOMPARE(Entries(dir.path()), QStringList{u"old.txt"_s});
     QCOMPARE(Entries(state_.RecoveryFolder()), QStringList{});
 }
 

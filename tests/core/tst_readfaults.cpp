@@ -21,6 +21,7 @@
 
 using namespace coretest;
 using namespace std::literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -36,18 +37,18 @@ ChildRun ReadInChild(const QString& fileName)
         ::alarm(20);
         zelm::OutlineLines lines = Sentinel();
         const QString outcome = Outcome([&] { zelm::ReadOutlineFile(Path(fileName), lines); });
-        return outcome + " | " + RenderOutline(lines);
+        return outcome + u" | "_s + RenderOutline(lines);
     });
 }
 
 QString OpenErrorFor(const QString& path, const QString& reason)
 {
-    return "EFOpenError: Cannot open file \"" + path + "\". " + reason;
+    return u"EFOpenError: Cannot open file \""_s + path + u"\". "_s + reason;
 }
 
 QString ReadErrorFor(const QString& path, const QString& reason)
 {
-    return "EFReadError: Cannot read file \"" + path + "\". " + reason;
+    return u"EFReadError: Cannot read file \""_s + path + u"\". "_s + reason;
 }
 
 bool SetOldTime(const QString& path)
@@ -112,12 +113,12 @@ void TestReadFaults::notRegular()
     }
     name.replace(u'@', dir_.path());
     if (!QFileInfo::exists(name))
-        QSKIP(qPrintable(name + " does not exist here"));
+        QSKIP(qPrintable(name + u" does not exist here"_s));
 
     const ChildRun run = ReadInChild(name);
     if (!run.skipReason.isEmpty())
         QSKIP(qPrintable(run.skipReason));
-    QCOMPARE(run.result, OpenErrorFor(name, QStringLiteral("Not a regular file")) + " | " + sentinelText);
+    QCOMPARE(run.result, OpenErrorFor(name, QStringLiteral("Not a regular file")) + u" | "_s + sentinelText);
 }
 
 void TestReadFaults::loopOfLinks()
@@ -155,7 +156,7 @@ void TestReadFaults::messagePaths()
     QTemporaryDir other;
     QVERIFY(other.isValid());
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub/inner")));
-    QVERIFY(::symlink(Native(other.path() + "/deep/er").constData(),
+    QVERIFY(::symlink(Native(other.path() + u"/deep/er"_s).constData(),
                       Native(dir.filePath(QStringLiteral("elsewhere"))).constData()) == 0);
     CurrentFolderGuard restore;
     QVERIFY(QDir::setCurrent(dir.path()));
@@ -170,7 +171,7 @@ void TestReadFaults::messagePaths()
     const QString intoShown = shown.replace(QStringLiteral("missing.txt"), QStringLiteral("gone/new.txt"));
     const BuiltOutline built(QStringLiteral("0:A"));
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(into), built.tree); }),
-             "EFCreateError: Cannot create file \"" + intoShown + "\". No such file or directory");
+             u"EFCreateError: Cannot create file \""_s + intoShown + u"\". No such file or directory"_s);
 }
 
 // The files of /proc report a size of 0 and yet hold text: read to the end.
@@ -188,7 +189,7 @@ void TestReadFaults::sizeNotContent()
     QFETCH(QString, name);
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
-        QSKIP(qPrintable(name + " cannot be read here"));
+        QSKIP(qPrintable(name + u" cannot be read here"_s));
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.size() > 2);
     QVERIFY(QFileInfo(file).size() != bytes.size());
@@ -206,7 +207,7 @@ void TestReadFaults::nulEndsReading()
     QVERIFY(WriteBytes(fileName, Le(u"A\r\n\tB"sv)));
     const long long size = 3LL << 29;
     if (::truncate(Native(fileName).constData(), size) != 0)
-        QSKIP(qPrintable(QStringLiteral("no sparse file of 1.5 GiB here: ") + std::strerror(errno)));
+        QSKIP(qPrintable(QStringLiteral("no sparse file of 1.5 GiB here: ") + QString::fromUtf8(std::strerror(errno))));
 
     zelm::OutlineLines lines = Sentinel();
     int pieces = 0;
@@ -277,10 +278,10 @@ QString OwnMemoryCgroup()
         if (parts.size() < 3)
             continue;
         const QString path = QString::fromUtf8(parts.mid(2).join(':'));
-        if (parts[1].split(',').contains("memory") && QFileInfo::exists("/sys/fs/cgroup/memory" + path))
-            return "/sys/fs/cgroup/memory" + path;
-        if (parts[0] == "0" && parts[1].isEmpty() && QFileInfo::exists("/sys/fs/cgroup" + path + "/memory.max"))
-            return "/sys/fs/cgroup" + path;
+        if (parts[1].split(',').contains("memory") && QFileInfo::exists(u"/sys/fs/cgroup/memory"_s + path))
+            return u"/sys/fs/cgroup/memory"_s + path;
+        if (parts[0] == "0" && parts[1].isEmpty() && QFileInfo::exists(u"/sys/fs/cgroup"_s + path + u"/memory.max"_s))
+            return u"/sys/fs/cgroup"_s + path;
     }
     return {};
 }
@@ -313,10 +314,10 @@ void TestReadFaults::withinMemory()
             QSKIP("needs root and a memory cgroup of this process to make a child cgroup in");
         cgroup = own + QStringLiteral("/zelm-read-%1").arg(::getpid());
         if (!QDir().mkdir(cgroup))
-            QSKIP(qPrintable("cannot make the cgroup " + cgroup));
+            QSKIP(qPrintable(u"cannot make the cgroup "_s + cgroup));
         const QByteArray bytes = QByteArray::number(limitParts[1].toLongLong() << 20);
-        const bool version2 = QFileInfo::exists(cgroup + "/memory.max");
-        if (!WriteSetting(cgroup + (version2 ? "/memory.max" : "/memory.limit_in_bytes"), bytes)) {
+        const bool version2 = QFileInfo::exists(cgroup + u"/memory.max"_s);
+        if (!WriteSetting(cgroup + (version2 ? u"/memory.max"_s : u"/memory.limit_in_bytes"_s), bytes)) {
             QDir().rmdir(cgroup);
             QSKIP("cannot set the cgroup's memory limit");
         }
@@ -330,7 +331,8 @@ void TestReadFaults::withinMemory()
         QVERIFY(WriteRepeated(fileName, contentParts[1].toInt(), contentParts[0] == u"text" ? u'A' : u'\n'));
     if (sparseSize > 0 && ::truncate(Native(fileName).constData(), sparseSize) != 0) {
         ::unlink(Native(fileName).constData());
-        QSKIP(qPrintable(QStringLiteral("no sparse file of that size here: ") + std::strerror(errno)));
+        QSKIP(
+            qPrintable(QStringLiteral("no sparse file of that size here: ") + QString::fromUtf8(std::strerror(errno))));
     }
 
     const ChildRun run = RunInChild(Identity::Same, [&] {
@@ -346,7 +348,7 @@ void TestReadFaults::withinMemory()
             rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(mapped + (limitParts[1].toLongLong() << 20));
             if (::setrlimit(RLIMIT_AS, &rl) != 0)
                 return QStringLiteral("setrlimit failed");
-        } else if (!cgroup.isEmpty() && !WriteSetting(cgroup + "/cgroup.procs", "0")) {
+        } else if (!cgroup.isEmpty() && !WriteSetting(cgroup + u"/cgroup.procs"_s, "0")) {
             return QStringLiteral("cannot enter the cgroup");
         }
         zelm::OutlineLines lines = Sentinel();
@@ -361,7 +363,7 @@ void TestReadFaults::withinMemory()
     const QStringList expectedParts = expected.split(u' ');
     QCOMPARE(run.result, expectedParts[0] == u"ok"
                              ? QStringLiteral("ok | %1 lines").arg(expectedParts[1])
-                             : ReadErrorFor(fileName, QStringLiteral("Cannot allocate memory")) + " | 2 lines");
+                             : ReadErrorFor(fileName, QStringLiteral("Cannot allocate memory")) + u" | 2 lines"_s);
 }
 
 // The file changes after its first piece was read: the read is refused and
@@ -438,9 +440,9 @@ void TestReadFaults::changedWithinOneSecond()
         return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
             && process.exitCode() == 0;
     };
-    if (!quietly(QStringLiteral("mkfs.ext4"), {"-q", "-F", "-I", "128", image}))
+    if (!quietly(QStringLiteral("mkfs.ext4"), {u"-q"_s, u"-F"_s, u"-I"_s, u"128"_s, image}))
         QSKIP("mkfs.ext4 cannot make a file system with whole-second times here");
-    if (!quietly(QStringLiteral("mount"), {"-o", "loop", image, mountPoint}))
+    if (!quietly(QStringLiteral("mount"), {u"-o"_s, u"loop"_s, image, mountPoint}))
         QSKIP("no loop device to mount the image on");
     const MountGuard unmount(Native(mountPoint));
 

@@ -18,6 +18,7 @@
 
 using namespace coretest;
 using namespace std::literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -277,7 +278,7 @@ void TestRebuildPaths::levelErrorAtEveryChunkBorder()
                 expected = result;
             QCOMPARE(result, expected);
         }
-        QVERIFY2(filter == "c" || expected.startsWith("ETreeViewError: Invalid level (3) for item \"Deep x\""),
+        QVERIFY2(filter == u"c"_s || expected.startsWith(u"ETreeViewError: Invalid level (3) for item \"Deep x\""_s),
                  qPrintable(expected));
     }
 }

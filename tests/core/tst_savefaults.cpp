@@ -26,6 +26,7 @@
 #include <sys/xattr.h>
 
 using namespace coretest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -59,10 +60,11 @@ bool PrepareOld(const QString& folder, Layout layout, const QByteArray& oldBytes
 {
     if (layout == Layout::NewFile)
         return true;
-    const QString old = folder + "/old.txt";
+    const QString old = folder + u"/old.txt"_s;
     if (!WriteBytes(old, oldBytes) || ::chmod(Native(old).constData(), 0640) != 0)
         return false;
-    return layout != Layout::TwoLinks || ::link(Native(old).constData(), Native(folder + "/twin.txt").constData()) == 0;
+    return layout != Layout::TwoLinks
+        || ::link(Native(old).constData(), Native(folder + u"/twin.txt"_s).constData()) == 0;
 }
 
 int ProtectedSymlinks()
@@ -213,7 +215,7 @@ void TestSaveFaults::hardLinksShareTheNewContent()
     QCOMPARE(StatOf(old).st_ino, before.st_ino);
     QCOMPARE(StatOf(old).st_nlink, nlink_t{2});
     QCOMPARE(StatOf(old).st_mode & 07777, 0640u);
-    QCOMPARE(Entries(dir.path()), (QStringList{"old.txt", "twin.txt"}));
+    QCOMPARE(Entries(dir.path()), (QStringList{u"old.txt"_s, u"twin.txt"_s}));
 }
 
 // The file keeps its owner and group whoever saves it: root replaces it by a
@@ -258,7 +260,7 @@ void TestSaveFaults::ownerKept()
     QCOMPARE(after.st_gid, before.st_gid);
     QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
     QCOMPARE(after.st_ino == before.st_ino, sameInode);
-    QCOMPARE(Entries(dir.path()), QStringList{"owned.txt"});
+    QCOMPARE(Entries(dir.path()), QStringList{u"owned.txt"_s});
 }
 
 // Extended attributes, an access control list among them, stay with the
@@ -296,7 +298,8 @@ void TestSaveFaults::extendedAttributesKept()
     QVERIFY(::chmod(Native(fileName).constData(), 0640) == 0);
     if (::setxattr(Native(fileName).constData(), name.constData(), value.constData(),
                    static_cast<std::size_t>(value.size()), 0) != 0)
-        QSKIP(qPrintable(QStringLiteral("the file system here takes no ") + name + ": " + std::strerror(errno)));
+        QSKIP(qPrintable(QStringLiteral("the file system here takes no ") + QString::fromUtf8(name) + u": "_s
+                         + QString::fromUtf8(std::strerror(errno))));
 
     const BuiltOutline built(QStringLiteral("0:new"));
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); }), QStringLiteral("ok"));
@@ -305,7 +308,7 @@ void TestSaveFaults::extendedAttributesKept()
     QCOMPARE(QByteArray(kept, static_cast<int>(std::max<ssize_t>(got, 0))).toHex(' '), value.toHex(' '));
     QCOMPARE(StatOf(fileName).st_mode & 07777, 0640u);
     QCOMPARE(ReadBytes(fileName), OutlineBytes(QStringLiteral("0:new")));
-    QCOMPARE(Entries(dir.path()), QStringList{"tagged.txt"});
+    QCOMPARE(Entries(dir.path()), QStringList{u"tagged.txt"_s});
 }
 
 // A name of the longest length a folder takes, new or replaced.
@@ -324,7 +327,7 @@ void TestSaveFaults::longNames()
     QFETCH(int, length);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString name = QString(length - 4, u'n') + ".txt";
+    const QString name = QString(length - 4, u'n') + u".txt"_s;
     const QString fileName = dir.filePath(name);
     if (exists)
         QVERIFY(WriteBytes(fileName, OutlineBytes(QStringLiteral("0:old"))));
@@ -364,12 +367,12 @@ void TestSaveFaults::plantedLink()
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("shared")) && QDir(dir.path()).mkpath(QStringLiteral("private")));
     QVERIFY(::chmod(Native(shared).constData(), 01777) == 0);
     QVERIFY(::chmod(Native(secret).constData(), 0700) == 0);
-    const QString target = secret + "/secret.txt";
+    const QString target = secret + u"/secret.txt"_s;
     if (targetExists) {
         QVERIFY(WriteBytes(target, OutlineBytes(QStringLiteral("0:secret"))));
         QVERIFY(::chmod(Native(target).constData(), 0600) == 0);
     }
-    const QString link = shared + "/planted.txt";
+    const QString link = shared + u"/planted.txt"_s;
     QVERIFY(::symlink(Native(target).constData(), Native(link).constData()) == 0);
     QVERIFY(::lchown(Native(link).constData(), nobodyId, nobodyId) == 0);
     const QString targetBefore = Facts(target);
@@ -379,11 +382,11 @@ void TestSaveFaults::plantedLink()
     const QString outcome = Outcome([&] { zelm::WriteOutlineFile(Path(link), built.tree); });
 
     QVERIFY(S_ISLNK(StatOf(link).st_mode));
-    QCOMPARE(Entries(shared), QStringList{"planted.txt"});
+    QCOMPARE(Entries(shared), QStringList{u"planted.txt"_s});
     if (protectedSymlinks == 1) {
         QCOMPARE(outcome, CreateErrorFor(link, QStringLiteral("Permission denied")));
         QCOMPARE(Facts(target), targetBefore);
-        QCOMPARE(Entries(secret), targetExists ? QStringList{"secret.txt"} : QStringList{});
+        QCOMPARE(Entries(secret), targetExists ? QStringList{u"secret.txt"_s} : QStringList{});
     } else {
         QCOMPARE(outcome, QStringLiteral("ok"));
         QCOMPARE(ReadBytes(target), OutlineBytes(QStringLiteral("0:root's outline")));
@@ -392,7 +395,7 @@ void TestSaveFaults::plantedLink()
             QCOMPARE(StatOf(target).st_mode & 07777, 0600u);
             QCOMPARE(StatOf(target).st_uid, uid_t{0});
         }
-        QCOMPARE(Entries(secret), QStringList{"secret.txt"});
+        QCOMPARE(Entries(secret), QStringList{u"secret.txt"_s});
     }
 }
 
@@ -409,7 +412,7 @@ void TestSaveFaults::loopOfLinks()
              CreateErrorFor(a, QStringLiteral("Too many levels of symbolic links")));
     QVERIFY(S_ISLNK(StatOf(a).st_mode));
     QVERIFY(S_ISLNK(StatOf(dir.filePath(QStringLiteral("b"))).st_mode));
-    QCOMPARE(Entries(dir.path()), (QStringList{"a", "b"}));
+    QCOMPARE(Entries(dir.path()), (QStringList{u"a"_s, u"b"_s}));
 }
 
 // Under a file-size limit, with SIGXFSZ at its default disposition (which
@@ -461,8 +464,8 @@ void TestSaveFaults::sizeLimitIsAnError()
         QSKIP(qPrintable(run.skipReason));
 
     QCOMPARE(run.result, WriteErrorFor(fileName, QStringLiteral("File too large"))
-                             + " | blocked 0, pending 0 | next save: ok");
-    QStringList entriesAfter = entriesBefore + QStringList{"other.txt"};
+                             + u" | blocked 0, pending 0 | next save: ok"_s);
+    QStringList entriesAfter = entriesBefore + QStringList{u"other.txt"_s};
     entriesAfter.sort();
     QCOMPARE(Facts(fileName), factsBefore);
     QCOMPARE(Entries(dir.path()), entriesAfter);
@@ -476,7 +479,7 @@ void TestSaveFaults::fullDisk_data()
     const QString full = QStringLiteral("No space left on device");
     QTest::newRow("replaced by a new file") << Layout::OneLink << full;
     // Written in place, the copy of the old content comes first, and fails.
-    QTest::newRow("written in place") << Layout::TwoLinks << "No copy of its content can be kept meanwhile: " + full;
+    QTest::newRow("written in place") << Layout::TwoLinks << u"No copy of its content can be kept meanwhile: "_s + full;
     QTest::newRow("new file") << Layout::NewFile << full;
 }
 
@@ -498,7 +501,7 @@ void TestSaveFaults::fullDisk()
 
     const QString fileName = mountPoint + QStringLiteral("/old.txt");
     QVERIFY(PrepareOld(mountPoint, layout, OutlineBytes(QStringLiteral("0:old;1:bytes"))));
-    const int filler = ::open(Native(mountPoint + "/filler").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const int filler = ::open(Native(mountPoint + u"/filler"_s).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     QVERIFY2(filler >= 0, std::strerror(errno));
     const QByteArray chunk(4096, 'f');
     int lastError = 0;
@@ -588,7 +591,7 @@ void TestSaveFaults::killedSaveLeavesNothing()
             continue;
         }
         if (replacing || !entries.isEmpty()) {
-            QCOMPARE(entries, QStringList{"target.txt"});
+            QCOMPARE(entries, QStringList{u"target.txt"_s});
             QVERIFY2(now == newBytes || (replacing && now == oldBytes),
                      qPrintable(QStringLiteral("round %1: a torn file of %2 bytes").arg(round).arg(now.size())));
         }
@@ -647,10 +650,10 @@ void TestSaveFaults::injectedFaults()
     const QString factsBefore = Facts(fileName);
 
     SaverSetup setup;
-    setup.faults = {{"ZELM_FAULT_DIR", dir.path()},
-                    {"ZELM_FAULT_CALL", call},
-                    {"ZELM_FAULT_ERRNO", QString::number(error)},
-                    {"ZELM_FAULT_AFTER", QString::number(1 << 16)}};
+    setup.faults = {{u"ZELM_FAULT_DIR"_s, dir.path()},
+                    {u"ZELM_FAULT_CALL"_s, call},
+                    {u"ZELM_FAULT_ERRNO"_s, QString::number(error)},
+                    {u"ZELM_FAULT_AFTER"_s, QString::number(1 << 16)}};
     const QString result = SaveApart(fileName, 30000, QStringLiteral("new"), setup);
 
     QString shown = reason;
@@ -669,8 +672,8 @@ void TestSaveFaults::injectedFaults()
         QCOMPARE(ReadBytes(recovery), oldBytes);
         zelm::OutlineLines lines;
         QCOMPARE(Outcome([&] { zelm::ReadOutlineFile(Path(fileName), lines); }),
-                 "EFReadError: Cannot read file \"" + fileName
-                     + "\". A save of it was interrupted; its previous content is in \"" + recovery + "\"");
+                 u"EFReadError: Cannot read file \""_s + fileName
+                     + u"\". A save of it was interrupted; its previous content is in \""_s + recovery + u"\""_s);
     } else {
         QCOMPARE(Facts(fileName), factsBefore);
     }
@@ -704,11 +707,11 @@ void TestSaveFaults::recoveryFileRemains()
     }
     QVERIFY(WriteBytes(recovery, OutlineBytes(QStringLiteral("0:old"))));
     const QString factsBefore = Facts(fileName);
-    const QString because = "A save of it was interrupted; its previous content is in \"" + recovery + "\"";
+    const QString because = u"A save of it was interrupted; its previous content is in \""_s + recovery + u"\""_s;
 
     zelm::OutlineLines lines = ParseOutline(QStringLiteral("0:Keep"));
     QCOMPARE(Outcome([&] { zelm::ReadOutlineFile(Path(fileName), lines); }),
-             "EFReadError: Cannot read file \"" + fileName + "\". " + because);
+             u"EFReadError: Cannot read file \""_s + fileName + u"\". "_s + because);
     QCOMPARE(RenderOutline(lines), QStringLiteral("0:Keep"));
     const BuiltOutline built(QStringLiteral("0:new"));
     QCOMPARE(Outcome([&] { zelm::WriteOutlineFile(Path(fileName), built.tree); }), CreateErrorFor(fileName, because));

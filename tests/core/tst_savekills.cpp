@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 using namespace coretest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -64,7 +65,7 @@ Layout Prepare(const QString& root, SavePath path, const QByteArray& oldBytes)
 {
     QDir(root).mkpath(QStringLiteral("folder"));
     const QString folder = root + QStringLiteral("/folder");
-    Layout layout{folder + "/outline.txt", folder + "/outline.txt", {}};
+    Layout layout{folder + u"/outline.txt"_s, folder + u"/outline.txt"_s, {}};
     switch (path) {
     case SavePath::NewFile:
     case SavePath::NewFileNoUnnamedTemporary:
@@ -72,7 +73,7 @@ Layout Prepare(const QString& root, SavePath path, const QByteArray& oldBytes)
     case SavePath::LinksGrowing:
     case SavePath::LinksShrinking:
         WriteBytes(layout.file, oldBytes);
-        ::link(Native(layout.file).constData(), Native(folder + "/twin.txt").constData());
+        ::link(Native(layout.file).constData(), Native(folder + u"/twin.txt"_s).constData());
         layout.kept << QStringLiteral("twin.txt");
         break;
     case SavePath::SymbolicLink:
@@ -155,7 +156,7 @@ void TestSaveKills::killedSave()
         QCOMPARE(saver.Result(), QStringLiteral("ok"));
         saveMicroseconds = clock.nsecsElapsed() / 1000;
         QCOMPARE(ReadBytes(layout.file), newBytes);
-        ::chmod(Native(scratch.path() + "/folder").constData(), 0755);
+        ::chmod(Native(scratch.path() + u"/folder"_s).constData(), 0755);
     }
 
     int oldKept = 0, newFound = 0, nothing = 0, torn = 0, recovered = 0, temporariesLeft = 0;
@@ -176,9 +177,9 @@ void TestSaveKills::killedSave()
             QVERIFY(QFileInfo(layout.saved).isSymLink());
 
         // A recovery file, beside the file or in the state folder.
-        QString recovery = folder + "/.outline.txt.recovery";
+        QString recovery = folder + u"/.outline.txt.recovery"_s;
         if (!QFileInfo::exists(recovery)) {
-            const QStringList inState = QDir(state_.RecoveryFolder()).entryList({"*.recovery"}, QDir::Files);
+            const QStringList inState = QDir(state_.RecoveryFolder()).entryList({u"*.recovery"_s}, QDir::Files);
             recovery = inState.isEmpty() ? QString() : state_.RecoveryFolder() + u'/' + inState.front();
         }
         const QByteArray now = ReadBytes(layout.file);
@@ -187,8 +188,8 @@ void TestSaveKills::killedSave()
             QCOMPARE(ReadBytes(recovery), oldBytes);
             zelm::OutlineLines read;
             QCOMPARE(Outcome([&] { zelm::ReadOutlineFile(Path(layout.saved), read); }),
-                     "EFReadError: Cannot read file \"" + layout.saved
-                         + "\". A save of it was interrupted; its previous content is in \"" + recovery + "\"");
+                     u"EFReadError: Cannot read file \""_s + layout.saved
+                         + u"\". A save of it was interrupted; its previous content is in \""_s + recovery + u"\""_s);
         } else if (!QFileInfo::exists(layout.file)
                    && (path == SavePath::NewFile || path == SavePath::NewFileNoUnnamedTemporary)) {
             ++nothing;
@@ -215,7 +216,7 @@ void TestSaveKills::killedSave()
             if (recovery.isEmpty()) {
                 QCOMPARE(SaveApart(layout.saved, 10, QStringLiteral("next"), setup), QStringLiteral("ok"));
                 QStringList after = Entries(folder);
-                QStringList expected = layout.kept + QStringList{"outline.txt"};
+                QStringList expected = layout.kept + QStringList{u"outline.txt"_s};
                 expected.sort();
                 QCOMPARE(after, expected);
             }
@@ -224,7 +225,7 @@ void TestSaveKills::killedSave()
             QFile::remove(recovery);
         for (const QString& name : QDir(state_.RecoveryFolder()).entryList(QDir::Files))
             QFile::remove(state_.RecoveryFolder() + u'/' + name);
-        ::chmod(Native(dir.path() + "/folder").constData(), 0755);
+        ::chmod(Native(dir.path() + u"/folder"_s).constData(), 0755);
     }
     // Where the kills landed depends on the machine; shown, never asserted.
     qInfo("%s: %d kills of a %d-line save: old %d, new %d, nothing %d, torn %d, recovered %d, temporaries left %d",

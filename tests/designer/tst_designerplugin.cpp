@@ -22,6 +22,8 @@
 #include <QUiLoader>
 #include <QXmlStreamReader>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 /// A custom-widget entry of a form: its class, base class and header.
@@ -116,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(reader.readNextStartElement() && reader.name() == u"widget");
         QCOMPARE(reader.attributes().value(QLatin1String("class")).toString(), plugin_->name());
         const CustomWidgetEntry entry = customWidgetEntry(xml, plugin_->name());
-        QCOMPARE(describe(entry), describe({plugin_->name(), "QTreeView", plugin_->includeFile(), "global"}));
+        QCOMPARE(describe(entry), describe({plugin_->name(), u"QTreeView"_s, plugin_->includeFile(), u"global"_s}));
     }
 
     // The widget box shows the program's picture for it.
@@ -231,16 +233,16 @@ private Q_SLOTS:
         QCOMPARE(tree->property("SearchBoxName"), QVariant(QStringLiteral("searchBox")));
 
         QTemporaryDir folder;
-        const QString outline = support::WriteOutline(folder, "a.txt", support::outlineA);
+        const QString outline = support::WriteOutline(folder, u"a.txt"_s, support::outlineA);
         QVERIFY(QMetaObject::invokeMethod(tree, "LoadFromFile", Q_ARG(QString, outline)));
-        const QStringList topLevel = {"Colors", "Fruits", "Tools"};
+        const QStringList topLevel = {u"Colors"_s, u"Fruits"_s, u"Tools"_s};
         QCOMPARE(rows(tree), topLevel);
 
         window->show(); // binds the named search box
         QCOMPARE(tree->property("SearchBox").value<QLineEdit*>(), searchBox);
-        QTest::keyClicks(searchBox, "cherry");
+        QTest::keyClicks(searchBox, u"cherry"_s);
         QCOMPARE(tree->property("SearchMode"), QVariant(true));
-        QCOMPARE(rows(tree), QStringList({"Fruits", "Cherry", "Red cherry", "Black cherry"}));
+        QCOMPARE(rows(tree), QStringList({u"Fruits"_s, u"Cherry"_s, u"Red cherry"_s, u"Black cherry"_s}));
         searchBox->clear();
         QCOMPARE(tree->property("SearchMode"), QVariant(false));
         QCOMPARE(rows(tree), topLevel);

@@ -14,6 +14,7 @@
 #include <QTest>
 
 using namespace support;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -57,10 +58,10 @@ private Q_SLOTS:
 
     void outlineBytesAreTheFileFormat()
     {
-        QCOMPARE(OutlineBytes("0:A;1:b"), Hex("41 00 0D 00 0A 00 09 00 62 00 0D 00 0A 00"));
-        QCOMPARE(OutlineBytes("0:A", Mark::ByteOrder), Hex("FF FE 41 00 0D 00 0A 00"));
-        QCOMPARE(OutlineBytes(""), QByteArray());
-        QCOMPARE(LinesOf(ParseOutline("0:a;2:b")), QStringList({"a", "\t\tb"}));
+        QCOMPARE(OutlineBytes(u"0:A;1:b"_s), Hex("41 00 0D 00 0A 00 09 00 62 00 0D 00 0A 00"));
+        QCOMPARE(OutlineBytes(u"0:A"_s, Mark::ByteOrder), Hex("FF FE 41 00 0D 00 0A 00"));
+        QCOMPARE(OutlineBytes(u""_s), QByteArray());
+        QCOMPARE(LinesOf(ParseOutline(u"0:a;2:b"_s)), QStringList({u"a"_s, u"\t\tb"_s}));
     }
 
     void treeRoundTrip_data()
@@ -87,7 +88,7 @@ private Q_SLOTS:
 
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        QCOMPARE(RenderFile(WriteOutline(folder, "tree.txt", outline)), tree);
+        QCOMPARE(RenderFile(WriteOutline(folder, u"tree.txt"_s, outline)), tree);
     }
 
     // The core and the widget mark the same nodes as expanded.
@@ -107,7 +108,7 @@ private Q_SLOTS:
 
         QTemporaryDir folder;
         zelm::TZelmSearchTreeview widget;
-        widget.LoadFromFile(WriteOutline(folder, "a.txt", outlineA));
+        widget.LoadFromFile(WriteOutline(folder, u"a.txt"_s, outlineA));
         widget.BuildTree(filter);
         QCOMPARE(RenderTree(widget, Marks::Expanded), marked);
         QCOMPARE(RenderTree(widget), QString(marked).remove(u'+'));
@@ -115,27 +116,27 @@ private Q_SLOTS:
 
     void findNode()
     {
-        const CoreTree core("0:A;1:x;0:B;1:x;1:y", {});
-        const zelm::NodeId x = FindNode(core.tree, "x");
+        const CoreTree core(u"0:A;1:x;0:B;1:x;1:y"_s, {});
+        const zelm::NodeId x = FindNode(core.tree, u"x"_s);
         QVERIFY(x != zelm::NoNode);
         QCOMPARE(Q(core.tree.Text(core.tree.Parent(x))), QStringLiteral("A")); // the first in pre-order
-        QCOMPARE(FindNode(core.tree, "z"), zelm::NoNode);
+        QCOMPARE(FindNode(core.tree, u"z"_s), zelm::NoNode);
 
         QTemporaryDir folder;
         zelm::TZelmSearchTreeview widget;
-        widget.LoadFromFile(WriteOutline(folder, "a.txt", "0:A;1:x;0:B;1:x;1:y"));
-        const zelm::TTreeNode y = FindNode(widget, "y"); // below a collapsed node
+        widget.LoadFromFile(WriteOutline(folder, u"a.txt"_s, u"0:A;1:x;0:B;1:x;1:y"_s));
+        const zelm::TTreeNode y = FindNode(widget, u"y"_s); // below a collapsed node
         QVERIFY(y.IsValid());
         QCOMPARE(y.Parent().Text(), QStringLiteral("B"));
-        QVERIFY(!FindNode(widget, "z").IsValid());
+        QVERIFY(!FindNode(widget, u"z"_s).IsValid());
     }
 
     void filesReadBack()
     {
         QTemporaryDir folder;
-        const QString path = WriteLines(folder.filePath("lines.txt"), {"One", "\tTwo"}, Mark::ByteOrder);
+        const QString path = WriteLines(folder.filePath(u"lines.txt"_s), {u"One"_s, u"\tTwo"_s}, Mark::ByteOrder);
         QCOMPARE(ReadBytes(path), Hex("FF FE") + Le(u"One\r\n\tTwo\r\n"));
-        QCOMPARE(ReadBytes(folder.filePath("absent.txt")), QByteArray("<missing>"));
+        QCOMPARE(ReadBytes(folder.filePath(u"absent.txt"_s)), QByteArray("<missing>"));
     }
 };
 

@@ -82,7 +82,7 @@ struct TreeWindow {
         tree = new TZelmSearchTreeview;
         layout->addWidget(edit);
         layout->addWidget(tree);
-        tree->LoadFromFile(WriteOutline(dir, "a.txt", outline));
+        tree->LoadFromFile(WriteOutline(dir, QStringLiteral("a.txt"), outline));
         window.resize(size);
     }
 

@@ -4,6 +4,7 @@
 #include "PlainTree.h"
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -85,8 +86,9 @@ private Q_SLOTS:
         const QString before = RenderTree(*f.tree, Marks::Expanded);
         // Another model's indexes, whose internal ids mean nothing here, and
         // an index of this model's own in a column it does not have.
-        const QList<QModelIndex> foreign{plain.find("Black cherry"), plain.model.index(2, 0), find(other.tree, "Black cherry"),
-                                         f.tree->model()->index(0, 1), QModelIndex()};
+        const QList<QModelIndex> foreign{plain.find(u"Black cherry"_s), plain.model.index(2, 0),
+                                         find(other.tree, u"Black cherry"_s), f.tree->model()->index(0, 1),
+                                         QModelIndex()};
         for (const QModelIndex& index : foreign) {
             QVERIFY(!f.tree->NodeAt(index).IsValid());
             QVERIFY(f.tree->LabelRect(index).isEmpty());

@@ -11,6 +11,7 @@
 
 using namespace fixture;
 using namespace std::literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -110,7 +111,7 @@ void EditingTest::randomEditsMatchTheReference()
 {
     QFETCH(unsigned, seed);
     std::mt19937 random(seed);
-    LoadedTree f("0:Colors;1:Red;1:Green;0:Fruits;1:Cherry;2:Red cherry;0:Tools");
+    LoadedTree f(u"0:Colors;1:Red;1:Green;0:Fruits;1:Cherry;2:Red cherry;0:Tools"_s);
     TZelmSearchTreeview& tree = f.tree;
     QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     Reference reference;
@@ -134,7 +135,7 @@ void EditingTest::randomEditsMatchTheReference()
             if (reference.nodes[pick].second == current)
                 current = text;
             reference.nodes[pick].second = text;
-            what = "rename";
+            what = u"rename"_s;
             break;
         case 1: {
             const int how = static_cast<int>(random() % 5);
@@ -164,7 +165,7 @@ void EditingTest::randomEditsMatchTheReference()
                     currentGone = currentGone || reference.nodes[i].second == current;
                 reference.nodes.erase(reference.nodes.begin() + pick, reference.nodes.begin() + end);
             }
-            what = "delete";
+            what = u"delete"_s;
             break;
         default: {
             const int target = static_cast<int>(random() % (count + 1)) - 1; // -1: none
@@ -200,11 +201,11 @@ void EditingTest::randomEditsMatchTheReference()
         if (step % 15 == 7) {
             // In search mode: a shown node renamed edits its line in the
             // whole outline; the structure stays as it is.
-            tree.BuildTree("e");
+            tree.BuildTree(u"e"_s);
             if (tree.Items().Count() > 0) {
                 const TTreeNode shown = tree.Items().Item(static_cast<int>(random() % tree.Items().Count()));
                 QVERIFY_THROWS_EXCEPTION(EEditError, shown.Delete());
-                QVERIFY_THROWS_EXCEPTION(EEditError, tree.Items().Add(shown, "x"));
+                QVERIFY_THROWS_EXCEPTION(EEditError, tree.Items().Add(shown, u"x"_s));
                 const QString renamed = QString::number(serial++) + RandomText(random);
                 for (auto& [level, text] : reference.nodes)
                     if (text == shown.Text())
@@ -220,12 +221,12 @@ void EditingTest::randomEditsMatchTheReference()
 
     // What the edited tree saves reads back as the same tree, and searches
     // alike.
-    const QString saved = f.file("saved.txt");
+    const QString saved = f.file(u"saved.txt"_s);
     tree.SaveToFile(saved);
     TZelmSearchTreeview fresh;
     fresh.LoadFromFile(saved);
     QCOMPARE(PreOrderOf(fresh), reference.lines());
-    for (const QString& filter : {"a", "red", "x", " ", "1", "\U0001F600"}) {
+    for (const QString& filter : {u"a"_s, u"red"_s, u"x"_s, u" "_s, u"1"_s, u"\U0001F600"_s}) {
         tree.BuildTree(filter);
         fresh.BuildTree(filter);
         QCOMPARE(RenderTree(tree), RenderTree(fresh));
@@ -236,7 +237,7 @@ void EditingTest::randomEditsMatchTheReference()
 // follow the node they were on, the view's rows the new tree.
 void EditingTest::structureEditsRaiseRowSignals()
 {
-    LoadedTree f("0:A;1:A1;1:A2;0:B;1:B1");
+    LoadedTree f(u"0:A;1:A1;1:A2;0:B;1:B1"_s);
     TZelmSearchTreeview& tree = f.tree;
     QStringList said;
     QObject::connect(tree.model(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex& p, int first, int last) {
@@ -250,16 +251,17 @@ void EditingTest::structureEditsRaiseRowSignals()
                          said << QStringLiteral("moved %1 %2 to %3 %4").arg(from.data().toString()).arg(first)
                                      .arg(to.data().toString()).arg(row);
                      });
-    FindNode(tree, "B1").Select();
-    tree.Items().AddChild(FindNode(tree, "A"), "A3");
-    tree.Items().Insert(FindNode(tree, "A"), "Top");
-    FindNode(tree, "A2").Delete();
-    FindNode(tree, "A1").MoveTo(FindNode(tree, "A3"), naAdd);
-    QCOMPARE(said, QStringList({"inserted A 2..2", "inserted  0..0", "removed A 1..1", "moved A 0 to A 2"}));
-    QCOMPARE(RenderTree(tree), "Top,A(A3,A1),B(B1)");
-    QCOMPARE(tree.Selected().Text(), "B1");
-    QCOMPARE(tree.currentIndex().data().toString(), "B1");
-    QCOMPARE(rows(tree), QStringList({"Top", "A", "B", "B1"}));
+    FindNode(tree, u"B1"_s).Select();
+    tree.Items().AddChild(FindNode(tree, u"A"_s), u"A3"_s);
+    tree.Items().Insert(FindNode(tree, u"A"_s), u"Top"_s);
+    FindNode(tree, u"A2"_s).Delete();
+    FindNode(tree, u"A1"_s).MoveTo(FindNode(tree, u"A3"_s), naAdd);
+    QCOMPARE(said,
+             QStringList({u"inserted A 2..2"_s, u"inserted  0..0"_s, u"removed A 1..1"_s, u"moved A 0 to A 2"_s}));
+    QCOMPARE(RenderTree(tree), u"Top,A(A3,A1),B(B1)"_s);
+    QCOMPARE(tree.Selected().Text(), u"B1"_s);
+    QCOMPARE(tree.currentIndex().data().toString(), u"B1"_s);
+    QCOMPARE(rows(tree), QStringList({u"Top"_s, u"A"_s, u"B"_s, u"B1"_s}));
 }
 
 void EditingTest::moveModes_data()
@@ -289,14 +291,14 @@ void EditingTest::moveModes()
     QFETCH(QString, destination);
     QFETCH(int, mode);
     QFETCH(QString, tree);
-    LoadedTree f("0:A;1:A1;1:A2;0:B;1:B1;1:B2;0:C");
+    LoadedTree f(u"0:A;1:A1;1:A2;0:B;1:B1;1:B2;0:C"_s);
     QAbstractItemModelTester tester(f.tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    FindNode(f.tree, "A").Expand();
-    FindNode(f.tree, "A2").Select();
+    FindNode(f.tree, u"A"_s).Expand();
+    FindNode(f.tree, u"A2"_s).Select();
     const TTreeNode moved = FindNode(f.tree, node).MoveTo(FindNode(f.tree, destination), TNodeAttachMode(mode));
     QCOMPARE(moved.Text(), node);
     QCOMPARE(RenderTree(f.tree), tree);
-    QCOMPARE(f.tree.currentIndex().data().toString(), "A2");
+    QCOMPARE(f.tree.currentIndex().data().toString(), u"A2"_s);
     // The master lines are the tree: a rebuild shows it again.
     f.tree.BuildTree(QString());
     QCOMPARE(RenderTree(f.tree), tree);
@@ -304,24 +306,24 @@ void EditingTest::moveModes()
 
 void EditingTest::searchModeAllowsRenamesOnly()
 {
-    LoadedTree f("0:Colors;1:Red;1:Green;0:Fruits;1:Cherry;2:Red cherry");
+    LoadedTree f(u"0:Colors;1:Red;1:Green;0:Fruits;1:Cherry;2:Red cherry"_s);
     TZelmSearchTreeview& tree = f.tree;
-    tree.BuildTree("red");
-    QCOMPARE(RenderTree(tree), "Colors(Red),Fruits(Cherry(Red cherry))");
-    const TTreeNode red = FindNode(tree, "Red");
+    tree.BuildTree(u"red"_s);
+    QCOMPARE(RenderTree(tree), u"Colors(Red),Fruits(Cherry(Red cherry))"_s);
+    const TTreeNode red = FindNode(tree, u"Red"_s);
     QVERIFY_THROWS_EXCEPTION(EEditError, red.Delete());
-    QVERIFY_THROWS_EXCEPTION(EEditError, red.MoveTo(FindNode(tree, "Cherry"), naAddChild));
-    QVERIFY_THROWS_EXCEPTION(EEditError, tree.Items().AddChild(red, "x"));
-    QVERIFY_THROWS_EXCEPTION(EEditError, tree.Items().Insert(red, "x"));
-    red.SetText("Blue");
+    QVERIFY_THROWS_EXCEPTION(EEditError, red.MoveTo(FindNode(tree, u"Cherry"_s), naAddChild));
+    QVERIFY_THROWS_EXCEPTION(EEditError, tree.Items().AddChild(red, u"x"_s));
+    QVERIFY_THROWS_EXCEPTION(EEditError, tree.Items().Insert(red, u"x"_s));
+    red.SetText(u"Blue"_s);
     // Still shown, though it no longer matches, until the next rebuild.
-    QCOMPARE(RenderTree(tree), "Colors(Blue),Fruits(Cherry(Red cherry))");
-    tree.BuildTree("red");
-    QCOMPARE(RenderTree(tree), "Fruits(Cherry(Red cherry))");
-    tree.BuildTree("blue");
-    QCOMPARE(RenderTree(tree), "Colors(Blue)");
+    QCOMPARE(RenderTree(tree), u"Colors(Blue),Fruits(Cherry(Red cherry))"_s);
+    tree.BuildTree(u"red"_s);
+    QCOMPARE(RenderTree(tree), u"Fruits(Cherry(Red cherry))"_s);
+    tree.BuildTree(u"blue"_s);
+    QCOMPARE(RenderTree(tree), u"Colors(Blue)"_s);
     tree.BuildTree(QString());
-    QCOMPARE(RenderTree(tree), "Colors(Blue,Green),Fruits(Cherry(Red cherry))");
+    QCOMPARE(RenderTree(tree), u"Colors(Blue,Green),Fruits(Cherry(Red cherry))"_s);
 }
 
 // A partial tree is not the outline: nothing edits it and it is never
@@ -329,24 +331,24 @@ void EditingTest::searchModeAllowsRenamesOnly()
 void EditingTest::levelErrorRefusesEveryEdit()
 {
     QTemporaryDir dir;
-    const QString bad = WriteOutline(dir, "bad.txt", "0:Root;1:Kid;3:Deep;0:Rest");
+    const QString bad = WriteOutline(dir, u"bad.txt"_s, u"0:Root;1:Kid;3:Deep;0:Rest"_s);
     const QByteArray before = ReadBytes(bad);
-    TreeWindow w("0:A", QSize(300, 200));
+    TreeWindow w(u"0:A"_s, QSize(300, 200));
     w.Show();
     QVERIFY_THROWS_EXCEPTION(ETreeViewError, w.tree->LoadFromFile(bad));
-    QCOMPARE(RenderTree(*w.tree), "Root(Kid)");
-    const TTreeNode kid = FindNode(*w.tree, "Kid");
-    QVERIFY_THROWS_EXCEPTION(EEditError, kid.SetText("x"));
+    QCOMPARE(RenderTree(*w.tree), u"Root(Kid)"_s);
+    const TTreeNode kid = FindNode(*w.tree, u"Kid"_s);
+    QVERIFY_THROWS_EXCEPTION(EEditError, kid.SetText(u"x"_s));
     QVERIFY_THROWS_EXCEPTION(EEditError, kid.Delete());
-    QVERIFY_THROWS_EXCEPTION(EEditError, w.tree->Items().AddChild(kid, "x"));
-    FindNode(*w.tree, "Root").Select();
+    QVERIFY_THROWS_EXCEPTION(EEditError, w.tree->Items().AddChild(kid, u"x"_s));
+    FindNode(*w.tree, u"Root"_s).Select();
     w.tree->setFocus();
     QTest::keyClick(w.tree, Qt::Key_F2);
     QVERIFY(!w.tree->IsEditing());
     QVERIFY_THROWS_EXCEPTION(EEditError, w.tree->SaveToFile(bad));
     QCOMPARE(ReadBytes(bad), before);
-    QVERIFY_THROWS_EXCEPTION(EEditError, w.tree->SaveToFile(dir.filePath("new.txt")));
-    QVERIFY(!QFile::exists(dir.filePath("new.txt")));
+    QVERIFY_THROWS_EXCEPTION(EEditError, w.tree->SaveToFile(dir.filePath(u"new.txt"_s)));
+    QVERIFY(!QFile::exists(dir.filePath(u"new.txt"_s)));
 }
 
 void EditingTest::editorCommitsAndCancels_data()
@@ -365,31 +367,31 @@ void EditingTest::editorCommitsAndCancels()
 {
     QFETCH(QString, finish);
     QFETCH(QString, tree);
-    TreeWindow w("0:A;1:A1;0:B", QSize(300, 200));
+    TreeWindow w(u"0:A;1:A1;0:B"_s, QSize(300, 200));
     w.Show();
-    w.node("A1").Select();
+    w.node(u"A1"_s).Select();
     w.tree->setFocus();
     QTest::keyClick(w.tree, Qt::Key_F2);
     QVERIFY(w.tree->IsEditing());
     QLineEdit* editor = LabelEditorOf(*w.tree);
     QVERIFY(editor);
-    QCOMPARE(editor->text(), "A1");
+    QCOMPARE(editor->text(), u"A1"_s);
     QTRY_VERIFY(editor->hasFocus());
     // Over the label's row.
-    QVERIFY(editor->geometry().intersects(w.tree->visualRect(w.index("A1"))));
-    QTest::keyClicks(editor, "New"); // the old text is selected: typing replaces it
-    if (finish == "Enter")
+    QVERIFY(editor->geometry().intersects(w.tree->visualRect(w.index(u"A1"_s))));
+    QTest::keyClicks(editor, u"New"_s); // the old text is selected: typing replaces it
+    if (finish == u"Enter"_s)
         QTest::keyClick(editor, Qt::Key_Return);
-    else if (finish == "keypad Enter")
+    else if (finish == u"keypad Enter"_s)
         QTest::keyClick(editor, Qt::Key_Enter, Qt::KeypadModifier);
-    else if (finish == "Escape")
+    else if (finish == u"Escape"_s)
         QTest::keyClick(editor, Qt::Key_Escape);
     else
         w.edit->setFocus();
     QTRY_VERIFY(!LabelEditorOf(*w.tree));
     QVERIFY(!w.tree->IsEditing());
     QCOMPARE(RenderTree(*w.tree), tree);
-    if (finish != "focus")
+    if (finish != u"focus"_s)
         QVERIFY(w.tree->hasFocus());
     // The master line list holds it: the next rebuild shows it too.
     w.tree->BuildTree(QString());
@@ -398,37 +400,37 @@ void EditingTest::editorCommitsAndCancels()
 
 void EditingTest::editingEventsRefuseAndChange()
 {
-    TreeWindow w("0:A;0:B", QSize(300, 200));
+    TreeWindow w(u"0:A;0:B"_s, QSize(300, 200));
     w.Show();
     QStringList said;
     w.tree->SetOnEditing([&](QObject* sender, const TTreeNode& node, bool& allowEdit) {
         QCOMPARE(sender, w.tree);
-        said << "editing " + node.Text();
-        allowEdit = node.Text() != "A";
+        said << u"editing "_s + node.Text();
+        allowEdit = node.Text() != u"A"_s;
     });
     w.tree->SetOnEdited([&](QObject*, const TTreeNode& node, QString& s) {
-        said << "edited " + node.Text() + " to " + s;
-        s = s.toUpper() + "\r\n!";
+        said << u"edited "_s + node.Text() + u" to "_s + s;
+        s = s.toUpper() + u"\r\n!"_s;
     });
     w.tree->setFocus();
-    w.node("A").Select();
+    w.node(u"A"_s).Select();
     QTest::keyClick(w.tree, Qt::Key_F2);
     QVERIFY(!w.tree->IsEditing());
-    w.node("B").Select();
+    w.node(u"B"_s).Select();
     QTest::keyClick(w.tree, Qt::Key_F2);
     QVERIFY(w.tree->IsEditing());
-    QTest::keyClicks(LabelEditorOf(*w.tree), "c");
+    QTest::keyClicks(LabelEditorOf(*w.tree), u"c"_s);
     QTest::keyClick(LabelEditorOf(*w.tree), Qt::Key_Return);
-    QCOMPARE(said, QStringList({"editing A", "editing B", "edited B to c"}));
-    QCOMPARE(RenderTree(*w.tree), "A,C !"); // the handler's text, after the text rule
+    QCOMPARE(said, QStringList({u"editing A"_s, u"editing B"_s, u"edited B to c"_s}));
+    QCOMPARE(RenderTree(*w.tree), u"A,C !"_s); // the handler's text, after the text rule
     // SetText from code raises neither event.
     said.clear();
-    w.node("A").SetText("D");
+    w.node(u"A"_s).SetText(u"D"_s);
     QCOMPARE(said, QStringList());
     // Assigning replaces; an empty handler is skipped.
     w.tree->SetOnEditing({});
     w.tree->SetOnEdited({});
-    w.node("D").Select();
+    w.node(u"D"_s).Select();
     QTest::keyClick(w.tree, Qt::Key_F2);
     QVERIFY(w.tree->IsEditing());
     QTest::keyClick(LabelEditorOf(*w.tree), Qt::Key_Escape);
@@ -438,36 +440,36 @@ void EditingTest::editingEventsRefuseAndChange()
 // click on a label, nor typing, opens the editor.
 void EditingTest::nothingButF2Edits()
 {
-    TreeWindow w("0:A;1:A1;0:B", QSize(300, 200));
+    TreeWindow w(u"0:A;1:A1;0:B"_s, QSize(300, 200));
     w.Show();
     w.tree->setFocus();
-    const QPoint onB = w.tree->LabelRect(w.index("B")).center();
+    const QPoint onB = w.tree->LabelRect(w.index(u"B"_s)).center();
     QTest::mouseClick(w.tree->viewport(), Qt::LeftButton, {}, onB);
     QTest::mouseClick(w.tree->viewport(), Qt::LeftButton, {}, onB);
     QVERIFY(!w.tree->IsEditing());
-    QTest::mouseDClick(w.tree->viewport(), Qt::LeftButton, {}, w.tree->LabelRect(w.index("A")).center());
+    QTest::mouseDClick(w.tree->viewport(), Qt::LeftButton, {}, w.tree->LabelRect(w.index(u"A"_s)).center());
     QVERIFY(!w.tree->IsEditing());
-    QCOMPARE(RenderTree(*w.tree, Marks::Expanded), "A+(A1),B"); // the double click toggled as before
-    QTest::keyClicks(w.tree, "a");
+    QCOMPARE(RenderTree(*w.tree, Marks::Expanded), u"A+(A1),B"_s); // the double click toggled as before
+    QTest::keyClicks(w.tree, u"a"_s);
     QVERIFY(!w.tree->IsEditing());
     QVERIFY(w.tree->currentIndex().data().toString().startsWith(u'A')); // typing still searches the labels
 }
 
 void EditingTest::readOnlyEditsNothing()
 {
-    TreeWindow w("0:A", QSize(300, 200));
+    TreeWindow w(u"0:A"_s, QSize(300, 200));
     w.Show();
     QVERIFY(!w.tree->ReadOnly());
     QCOMPARE(w.tree->property("ReadOnly").toBool(), false);
     w.tree->setFocus();
-    w.node("A").Select();
+    w.node(u"A"_s).Select();
     QTest::keyClick(w.tree, Qt::Key_F2);
     QVERIFY(w.tree->IsEditing());
     w.tree->SetReadOnly(true); // closes the open editor without setting its text
     QVERIFY(!w.tree->IsEditing());
     QTest::keyClick(w.tree, Qt::Key_F2);
     QVERIFY(!w.tree->IsEditing());
-    QCOMPARE(RenderTree(*w.tree), "A");
+    QCOMPARE(RenderTree(*w.tree), u"A"_s);
 }
 
 // A tree that never loaded a file takes nodes too, and saves them.
@@ -476,13 +478,13 @@ void EditingTest::buildsATreeFromNothing()
     QTemporaryDir dir;
     TZelmSearchTreeview tree;
     QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    const TTreeNode a = tree.Items().AddChild({}, " \tA\r\nline");
-    tree.Items().AddChild(a, "B");
-    tree.Items().AddChildFirst({}, "First");
-    QCOMPARE(RenderTree(tree), "First,A line(B)");
-    const QString file = dir.filePath("new.txt");
+    const TTreeNode a = tree.Items().AddChild({}, u" \tA\r\nline"_s);
+    tree.Items().AddChild(a, u"B"_s);
+    tree.Items().AddChildFirst({}, u"First"_s);
+    QCOMPARE(RenderTree(tree), u"First,A line(B)"_s);
+    const QString file = dir.filePath(u"new.txt"_s);
     tree.SaveToFile(file);
-    QCOMPARE(RenderFile(file), "First,A line(B)");
+    QCOMPARE(RenderFile(file), u"First,A line(B)"_s);
 }
 
 QTEST_MAIN(EditingTest)

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -58,7 +59,7 @@ struct BrokenOutline {
     explicit BrokenOutline(const QString& outline)
     {
         try {
-            tree.LoadFromFile(WriteOutline(dir, "bad.txt", outline));
+            tree.LoadFromFile(WriteOutline(dir, u"bad.txt"_s, outline));
         } catch (const zelm::ETreeViewError&) {
         }
         tree.SetSearchBox(&edit);
@@ -85,14 +86,14 @@ private Q_SLOTS:
         BrokenOutline broken(outlineLevelError);
         BoxCloser closer;
 
-        QTest::keyClicks(&broken.edit, "d");
+        QTest::keyClicks(&broken.edit, u"d"_s);
 
         QCOMPARE(closer.boxes.size(), 1);
         const ShownBox& box = closer.boxes.first();
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.title, QStringLiteral("Outline viewer"));
         QCOMPARE(box.text, levelErrorMessage);
-        QCOMPARE(box.buttons, QStringList{"Ok"});
+        QCOMPARE(box.buttons, QStringList{u"Ok"_s});
         // The box keeps its text, the tree what the rebuild left, no event.
         QCOMPARE(broken.edit.text(), QStringLiteral("d"));
         QCOMPARE(RenderTree(broken.tree), QStringLiteral("Root"));
@@ -102,7 +103,7 @@ private Q_SLOTS:
         // The program goes on: the next change rebuilds, and succeeds.
         broken.edit.setText(QStringLiteral("xyz"));
         QCOMPARE(closer.boxes.size(), 1);
-        QCOMPARE(broken.events, QStringList{"1"});
+        QCOMPARE(broken.events, QStringList{u"1"_s});
     }
 
     // An item text of any length: the box lays out a bounded prefix of it,
@@ -110,10 +111,10 @@ private Q_SLOTS:
     void aLongItemTextIsShownCut()
     {
         const QString longText(100000, u'x');
-        BrokenOutline broken("0:Root;2:" + longText);
+        BrokenOutline broken(u"0:Root;2:"_s + longText);
         {
             BoxCloser closer;
-            QTest::keyClicks(&broken.edit, "x");
+            QTest::keyClicks(&broken.edit, u"x"_s);
             QCOMPARE(closer.boxes.size(), 1);
             const QString shown = closer.boxes.first().text;
             QVERIFY2(shown.size() <= zelm::ErrorTextLimit + 2, qPrintable(QString::number(shown.size())));
@@ -128,9 +129,9 @@ private Q_SLOTS:
                 message = QString::fromStdU16String(error.Message());
             }
         });
-        QTest::keyClicks(&broken.edit, "x");
+        QTest::keyClicks(&broken.edit, u"x"_s);
         TZelmSearchTreeview::SetEventDispatcher({});
-        QCOMPARE(message, "Invalid level (2) for item \"" + longText + "\"");
+        QCOMPARE(message, u"Invalid level (2) for item \""_s + longText + u"\""_s);
     }
 
     void boxText_data()
@@ -143,9 +144,9 @@ private Q_SLOTS:
         QTest::newRow("short") << "Cannot open file \"a\". Is a directory" << "Cannot open file \"a\". Is a directory";
         QTest::newRow("exactly the limit") << QString(limit, u'a') << QString(limit, u'a');
         QTest::newRow("one over the limit") << QString(limit + 1, u'a') << QString(limit, u'a') + u'\u2026';
-        QTest::newRow("quoted item cut") << "x \"" + QString(limit, u'b') + u'"'
-                                         << "x \"" + QString(limit - 3, u'b') + u'\u2026' + u'"';
-        QTest::newRow("pair at the cut kept whole") << QString(limit - 1, u'c') + pair + "tail"
+        QTest::newRow("quoted item cut") << u"x \""_s + QString(limit, u'b') + u'"'
+                                         << u"x \""_s + QString(limit - 3, u'b') + u'\u2026' + u'"';
+        QTest::newRow("pair at the cut kept whole") << QString(limit - 1, u'c') + pair + u"tail"_s
                                                     << QString(limit - 1, u'c') + u'\u2026';
     }
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 class FilesTest : public QObject {
     Q_OBJECT
@@ -11,9 +12,9 @@ class FilesTest : public QObject {
 private Q_SLOTS:
     void saveWritesEveryNodeOfTheShownTree()
     {
-        LoadedTree f("0:A;1:b;2:c;0:D");
-        f.tree.SaveToFile(f.file("out.txt")); // every node collapsed: all of them are written
-        QCOMPARE(ReadBytes(f.file("out.txt")), Le("A\r\n\tb\r\n\t\tc\r\nD\r\n"));
+        LoadedTree f(u"0:A;1:b;2:c;0:D"_s);
+        f.tree.SaveToFile(f.file(u"out.txt"_s)); // every node collapsed: all of them are written
+        QCOMPARE(ReadBytes(f.file(u"out.txt"_s)), Le(u"A\r\n\tb\r\n\t\tc\r\nD\r\n"_s));
     }
 
     void saveDoesNothingInSearchMode_data()
@@ -26,14 +27,14 @@ private Q_SLOTS:
     void saveDoesNothingInSearchMode()
     {
         QFETCH(bool, fileExists);
-        LoadedTree f("0:A;1:b");
-        const QString out = f.file("out.txt");
+        LoadedTree f(u"0:A;1:b"_s);
+        const QString out = f.file(u"out.txt"_s);
         if (fileExists)
-            WriteOutline(out, "0:old");
+            WriteOutline(out, u"0:old"_s);
         const QByteArray before = ReadBytes(out);
         QLineEdit edit;
         f.tree.SetSearchBox(&edit);
-        edit.setText("b");
+        edit.setText(u"b"_s);
         QVERIFY(f.tree.SearchMode());
         f.tree.SaveToFile(out);
         QCOMPARE(ReadBytes(out), before);
@@ -42,23 +43,23 @@ private Q_SLOTS:
 
     void loadWhileTheBoxHoldsTextAllowsSaving()
     {
-        LoadedTree f("0:Other");
+        LoadedTree f(u"0:Other"_s);
         QLineEdit edit;
         f.tree.SetSearchBox(&edit);
-        edit.setText("b");
-        f.tree.LoadFromFile(WriteOutline(f.dir, "second.txt", "0:A;1:b;1:c"));
+        edit.setText(u"b"_s);
+        f.tree.LoadFromFile(WriteOutline(f.dir, u"second.txt"_s, u"0:A;1:b;1:c"_s));
         QVERIFY(!f.tree.SearchMode());
-        f.tree.SaveToFile(f.file("out.txt"));
-        QCOMPARE(ReadBytes(f.file("out.txt")), Le("A\r\n\tb\r\n\tc\r\n"));
+        f.tree.SaveToFile(f.file(u"out.txt"_s));
+        QCOMPARE(ReadBytes(f.file(u"out.txt"_s)), Le(u"A\r\n\tb\r\n\tc\r\n"_s));
     }
 
     void aFileThatCannotBeOpenedChangesNothing()
     {
-        LoadedTree f("0:A;1:b;1:c");
+        LoadedTree f(u"0:A;1:b;1:c"_s);
         QLineEdit edit;
         f.tree.SetSearchBox(&edit);
-        edit.setText("c");
-        const QString missing = f.file("missing.txt");
+        edit.setText(u"c"_s);
+        const QString missing = f.file(u"missing.txt"_s);
         try {
             f.tree.LoadFromFile(missing);
             QFAIL("no error for a missing file");
@@ -67,18 +68,19 @@ private Q_SLOTS:
                      QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
         }
         QVERIFY(f.tree.SearchMode());
-        QCOMPARE(RenderTree(f.tree, Marks::Expanded), "A+(c)");
+        QCOMPARE(RenderTree(f.tree, Marks::Expanded), u"A+(c)"_s);
         QCOMPARE(f.tree.SourceLines().Count(), std::size_t{3});
-        f.tree.SaveToFile(f.file("out.txt"));
-        QVERIFY(!QFile::exists(f.file("out.txt")));
+        f.tree.SaveToFile(f.file(u"out.txt"_s));
+        QVERIFY(!QFile::exists(f.file(u"out.txt"_s)));
     }
 
     void aLevelErrorOnLoadKeepsThePartialTree()
     {
-        LoadedTree f("0:Other");
-        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError,
-                                 f.tree.LoadFromFile(WriteOutline(f.dir, "bad.txt", "0:Root;1:Kid;0:Next;2:Deep;0:Other")));
-        QCOMPARE(RenderTree(f.tree), "Root(Kid),Next");
+        LoadedTree f(u"0:Other"_s);
+        QVERIFY_THROWS_EXCEPTION(
+            zelm::ETreeViewError,
+            f.tree.LoadFromFile(WriteOutline(f.dir, u"bad.txt"_s, u"0:Root;1:Kid;0:Next;2:Deep;0:Other"_s)));
+        QCOMPARE(RenderTree(f.tree), u"Root(Kid),Next"_s);
         QVERIFY(!f.tree.SearchMode());
         QCOMPARE(f.tree.SourceLines().Count(), std::size_t{5});
     }
@@ -94,21 +96,21 @@ private Q_SLOTS:
     void refusedSaveTargets()
     {
         QFETCH(QString, target);
-        LoadedTree f("0:A");
-        QVERIFY(QDir(f.dir.path()).mkdir("folder"));
-        const QByteArray input = ReadBytes(f.file("in.txt"));
+        LoadedTree f(u"0:A"_s);
+        QVERIFY(QDir(f.dir.path()).mkdir(u"folder"_s));
+        const QByteArray input = ReadBytes(f.file(u"in.txt"_s));
         QVERIFY_THROWS_EXCEPTION(zelm::EFCreateError, f.tree.SaveToFile(f.file(target)));
-        QVERIFY(QFileInfo(f.file("folder")).isDir());
-        QCOMPARE(ReadBytes(f.file("in.txt")), input);
+        QVERIFY(QFileInfo(f.file(u"folder"_s)).isDir());
+        QCOMPARE(ReadBytes(f.file(u"in.txt"_s)), input);
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList({"folder", "in.txt"}));
+                 QStringList({u"folder"_s, u"in.txt"_s}));
     }
 
     void nonAsciiFileNames()
     {
-        LoadedTree f("0:Grüße", "Zürich – 東京.txt");
-        f.tree.SaveToFile(f.file("Ausgabe ß.txt"));
-        QCOMPARE(ReadBytes(f.file("Ausgabe ß.txt")), Le("Grüße\r\n"));
+        LoadedTree f(u"0:Grüße"_s, u"Zürich – 東京.txt"_s);
+        f.tree.SaveToFile(f.file(u"Ausgabe ß.txt"_s));
+        QCOMPARE(ReadBytes(f.file(u"Ausgabe ß.txt"_s)), Le(u"Grüße\r\n"_s));
     }
 };
 

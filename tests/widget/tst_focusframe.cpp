@@ -8,13 +8,14 @@
 #include <QStyleFactory>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 // The program's sample, top-level nodes only: Down x3 from the first row
 // reaches "System", a parent.
-const char* const outline = "0:Standard;1:Button;1:Edit;2:Memo;2:Password Edit;0:Additional;1:Bevel;"
-                            "0:Win32;1:Tab control;0:System;1:Timer;1:Paint box";
+const QString outline = u"0:Standard;1:Button;1:Edit;2:Memo;2:Password Edit;0:Additional;1:Bevel;"
+                         "0:Win32;1:Tab control;0:System;1:Timer;1:Paint box"_s;
 
 /// A style that notes every focus frame it is asked to draw.
 class FrameRecordingStyle : public QProxyStyle {
@@ -83,15 +84,15 @@ private Q_SLOTS:
         // The focus by code: the first row is current, and shows no frame.
         f.tree->setFocus();
         QVERIFY(f.tree->hasFocus());
-        QCOMPARE(f.tree->currentIndex(), f.index("Standard"));
+        QCOMPARE(f.tree->currentIndex(), f.index(u"Standard"_s));
         QImage image = viewportImage(*f.tree);
-        QCOMPARE(outlineUnlike(image, f.tree->LabelRect(f.index("Standard")), base), 0);
+        QCOMPARE(outlineUnlike(image, f.tree->LabelRect(f.index(u"Standard"_s)), base), 0);
 
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(f.tree, Qt::Key_Down);
-        const QModelIndex system = f.index("System");
+        const QModelIndex system = f.index(u"System"_s);
         QCOMPARE(f.tree->currentIndex(), system);
-        QVERIFY(f.node("System").Selected());
+        QVERIFY(f.node(u"System"_s).Selected());
         recording->frames.clear();
         image = viewportImage(*f.tree);
         const QRect label = f.tree->LabelRect(system);
@@ -101,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(recording->frames[0].first, label);
         QVERIFY(recording->frames[0].second.testFlag(QStyle::State_KeyboardFocusChange));
         // Only the current row has one.
-        QCOMPARE(outlineUnlike(image, f.tree->LabelRect(f.index("Win32")), base), 0);
+        QCOMPARE(outlineUnlike(image, f.tree->LabelRect(f.index(u"Win32"_s)), base), 0);
 
         // No frame while the tree lacks the focus.
         f.edit->setFocus();
@@ -115,7 +116,7 @@ private Q_SLOTS:
     {
         TreeWindow f(outline, {300, 300});
         f.Show();
-        auto* recording = new FrameRecordingStyle(QStyleFactory::create("Fusion"));
+        auto* recording = new FrameRecordingStyle(QStyleFactory::create(u"Fusion"_s));
         std::unique_ptr<QStyle> owned(recording);
         f.tree->setStyle(recording);
         QTest::keyClick(f.edit, Qt::Key_Tab);

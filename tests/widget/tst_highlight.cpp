@@ -7,6 +7,7 @@
 #include <QStyle>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -65,7 +66,7 @@ QString spansText(const QList<Span>& spans)
 {
     QStringList parts;
     for (const Span& span : spans)
-        parts << QString("%1-%2").arg(span.first).arg(span.second);
+        parts << u"%1-%2"_s.arg(span.first).arg(span.second);
     return parts.join(u' ');
 }
 
@@ -84,7 +85,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("bold");
         QTest::addColumn<bool>("rightToLeft");
 
-        const QString outline = "0:Parts;1:Shredder;1:Red;1:Blue glue;1:abcXabc;1:banana";
+        const QString outline = u"0:Parts;1:Shredder;1:Red;1:Blue glue;1:abcXabc;1:banana"_s;
         QTest::newRow("one, inside") << outline << "red" << "Shredder" << QList<int>{2, 3} << false << false;
         QTest::newRow("at the start, case folded") << outline << "re" << "Red" << QList<int>{0, 2} << false << false;
         QTest::newRow("at the end") << outline << "ue" << "Blue glue" << QList<int>{2, 2, 7, 2} << false << false;
@@ -121,9 +122,9 @@ private Q_SLOTS:
         QList<Span> wanted;
         for (int i = 0; i < runs.size(); i += 2)
             wanted << f.expectedSpan(label, runs[i], runs[i + 1], font);
-        QVERIFY2(seen.size() == wanted.size(), qPrintable(spansText(seen) + " against " + spansText(wanted)));
+        QVERIFY2(seen.size() == wanted.size(), qPrintable(spansText(seen) + u" against "_s + spansText(wanted)));
         for (int i = 0; i < seen.size(); ++i)
-            QVERIFY2(near(seen[i], wanted[i]), qPrintable(spansText(seen) + " against " + spansText(wanted)));
+            QVERIFY2(near(seen[i], wanted[i]), qPrintable(spansText(seen) + u" against "_s + spansText(wanted)));
 
         // Outside the occurrences the label is what it is without them.
         const QRect row = f.tree->visualRect(f.index(label));
@@ -145,22 +146,22 @@ private Q_SLOTS:
 
     void nothingIsHighlightedUnlessAskedOrFiltered()
     {
-        HighlightFixture f("0:Parts;1:Shredder;1:Red");
+        HighlightFixture f(u"0:Parts;1:Shredder;1:Red"_s);
         f.tree->SetHighlightMatches(false);
         QVERIFY(!f.tree->HighlightMatches());
         f.Show();
-        f.edit->setText("red");
-        QVERIFY(f.highlightedSpans("Shredder").isEmpty());
+        f.edit->setText(u"red"_s);
+        QVERIFY(f.highlightedSpans(u"Shredder"_s).isEmpty());
         f.tree->SetHighlightMatches(true);
-        QCOMPARE(f.highlightedSpans("Shredder").size(), 1);
+        QCOMPARE(f.highlightedSpans(u"Shredder"_s).size(), 1);
         // The whole outline again: nothing to highlight.
         f.edit->clear();
-        QVERIFY(f.highlightedSpans("Parts").isEmpty());
+        QVERIFY(f.highlightedSpans(u"Parts"_s).isEmpty());
     }
 
     void theHighlightGoesOverTheCustomDrawColours()
     {
-        HighlightFixture f("0:Parts;1:Shredder;1:Red");
+        HighlightFixture f(u"0:Parts;1:Shredder;1:Red"_s);
         f.tree->SetHideSelection(false);
         f.tree->SetOnCustomDrawItem([](TZelmSearchTreeview* sender, const TTreeNode& node, TCustomDrawState state, bool&) {
             if (state.testFlag(cdsSelected) && !node.HasChildren()) {
@@ -170,29 +171,29 @@ private Q_SLOTS:
             }
         });
         f.Show();
-        f.edit->setText("red");
-        f.node("Shredder").Select();
+        f.edit->setText(u"red"_s);
+        f.node(u"Shredder"_s).Select();
         const QFont bold = WithFontStyles(f.tree->font(), fsBold);
-        const QList<Span> seen = f.highlightedSpans("Shredder"); // painted first, then measured
+        const QList<Span> seen = f.highlightedSpans(u"Shredder"_s); // painted first, then measured
         QCOMPARE(seen.size(), 1);
-        QVERIFY(near(seen[0], f.expectedSpan("Shredder", 2, 3, bold)));
+        QVERIFY(near(seen[0], f.expectedSpan(u"Shredder"_s, 2, 3, bold)));
         // The rest of the label keeps the handler's background.
         const QImage image = f.tree->viewport()->grab().toImage();
-        const QRect label = f.tree->LabelRect(f.index("Shredder"));
+        const QRect label = f.tree->LabelRect(f.index(u"Shredder"_s));
         QCOMPARE(image.pixel(label.left() + 1, label.center().y()) & 0xFFFFFF, 0xFFFF00u);
     }
 
     void aSelectionInTheHighlightColoursStillShowsTheOccurrences()
     {
-        HighlightFixture f("0:Parts;1:Shredder;1:Red");
+        HighlightFixture f(u"0:Parts;1:Shredder;1:Red"_s);
         f.Show();
-        f.edit->setText("red");
+        f.edit->setText(u"red"_s);
         f.tree->setFocus();
-        f.node("Shredder").Select(); // painted in the highlight colours
+        f.node(u"Shredder"_s).Select(); // painted in the highlight colours
         const QRgb highlightText = f.tree->palette().color(QPalette::Active, QPalette::HighlightedText).rgb() & 0xFFFFFF;
         const QImage image = f.tree->viewport()->grab().toImage();
-        const Span run = f.expectedSpan("Shredder", 2, 3, f.tree->font());
-        const QRect label = f.tree->LabelRect(f.index("Shredder"));
+        const Span run = f.expectedSpan(u"Shredder"_s, 2, 3, f.tree->font());
+        const QRect label = f.tree->LabelRect(f.index(u"Shredder"_s));
         // Inside the occurrence the colours are swapped: its background is
         // the highlighted text's colour.
         QCOMPARE(image.pixel((run.first + run.second) / 2, label.top() + 2) & 0xFFFFFF, highlightText);
@@ -213,10 +214,10 @@ private Q_SLOTS:
     {
         QFETCH(int, start);
         QFETCH(int, shownLength);
-        const QString label = QString(start, u'x') + "abcd" + QString(20, u'x');
-        HighlightFixture f("0:Long;1:" + label + ";1:abcd");
+        const QString label = QString(start, u'x') + u"abcd"_s + QString(20, u'x');
+        HighlightFixture f(u"0:Long;1:"_s + label + u";1:abcd"_s);
         f.Show();
-        f.edit->setText("abcd");
+        f.edit->setText(u"abcd"_s);
         QScrollBar* bar = f.tree->horizontalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         f.tree->scrollTo(f.index(label));
@@ -234,7 +235,7 @@ private Q_SLOTS:
         QCOMPARE(seen.size(), 1);
         const QRect shown = f.tree->LabelRect(f.index(label));
         const int margin = f.tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f.tree) + 1;
-        const int width = QFontMetrics(f.tree->font()).horizontalAdvance(QString("abcd").left(shownLength));
+        const int width = QFontMetrics(f.tree->font()).horizontalAdvance(u"abcd"_s.left(shownLength));
         QVERIFY2(std::abs(seen[0].second - seen[0].first + 1 - width) <= 2, qPrintable(spansText(seen)));
         QVERIFY2(std::abs(seen[0].second - (shown.right() - margin)) <= 4, qPrintable(spansText(seen)));
     }
@@ -254,12 +255,12 @@ private Q_SLOTS:
         QFETCH(TZelmSearchTreeview::TCaseMode, mode);
         QFETCH(bool, parentLit);
         QFETCH(bool, leafLit);
-        HighlightFixture f("0:Übersicht;1:über alles;1:Ende");
+        HighlightFixture f(u"0:Übersicht;1:über alles;1:Ende"_s);
         f.tree->SetCaseMode(mode);
         f.Show();
-        f.edit->setText("über");
-        QCOMPARE(f.highlightedSpans("Übersicht").isEmpty(), !parentLit);
-        QCOMPARE(f.highlightedSpans("über alles").isEmpty(), !leafLit);
+        f.edit->setText(u"über"_s);
+        QCOMPARE(f.highlightedSpans(u"Übersicht"_s).isEmpty(), !parentLit);
+        QCOMPARE(f.highlightedSpans(u"über alles"_s).isEmpty(), !leafLit);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 class ModelTest : public QObject {
     Q_OBJECT
@@ -15,16 +16,17 @@ private Q_SLOTS:
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
         QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        tree.LoadFromFile(WriteOutline(dir, "a.txt", "0:Colors;1:Red;1:Green;0:Fruits;1:Cherry;2:Red cherry;0:Tools"));
-        tree.BuildTree("red");
-        tree.BuildTree("zzz");
+        tree.LoadFromFile(
+            WriteOutline(dir, u"a.txt"_s, u"0:Colors;1:Red;1:Green;0:Fruits;1:Cherry;2:Red cherry;0:Tools"_s));
+        tree.BuildTree(u"red"_s);
+        tree.BuildTree(u"zzz"_s);
         tree.BuildTree(QString());
-        tree.LoadFromFile(WriteOutline(dir, "b.txt", "0:One"));
+        tree.LoadFromFile(WriteOutline(dir, u"b.txt"_s, u"0:One"_s));
         QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError,
-                                 tree.LoadFromFile(WriteOutline(dir, "c.txt", "0:Root;1:Kid;3:Deep")));
-        QCOMPARE(RenderTree(tree), "Root(Kid)");
-        FindNode(tree, "Root").Expand();
-        QCOMPARE(rows(tree), QStringList({"Root", "Kid"}));
+                                 tree.LoadFromFile(WriteOutline(dir, u"c.txt"_s, u"0:Root;1:Kid;3:Deep"_s)));
+        QCOMPARE(RenderTree(tree), u"Root(Kid)"_s);
+        FindNode(tree, u"Root"_s).Expand();
+        QCOMPARE(rows(tree), QStringList({u"Root"_s, u"Kid"_s}));
     }
 
     void rebuildShowsFilteredTreeFullyExpanded_data()
@@ -45,7 +47,7 @@ private Q_SLOTS:
         QFETCH(bool, searchMode);
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
-        tree.LoadFromFile(WriteOutline(dir, "a.txt", outlineA));
+        tree.LoadFromFile(WriteOutline(dir, u"a.txt"_s, outlineA));
         tree.BuildTree(filter);
         QCOMPARE(RenderTree(tree, Marks::Expanded), shown);
         QCOMPARE(tree.SearchMode(), searchMode);
@@ -56,30 +58,30 @@ private Q_SLOTS:
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
         QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        tree.LoadFromFile(WriteOutline(dir, "a.txt", "0:A;1:B;2:C;1:D;0:E;1:F"));
-        QCOMPARE(rows(tree), QStringList({"A", "E"}));
-        FindNode(tree, "B").Expand(); // below a collapsed node: no row changes
-        QCOMPARE(rows(tree), QStringList({"A", "E"}));
-        FindNode(tree, "A").Expand(); // B keeps its own expanded state
-        QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D", "E"}));
-        FindNode(tree, "E").Expand();
-        QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D", "E", "F"}));
-        FindNode(tree, "A").Collapse();
-        QCOMPARE(rows(tree), QStringList({"A", "E", "F"}));
-        QVERIFY(FindNode(tree, "B").Expanded());
+        tree.LoadFromFile(WriteOutline(dir, u"a.txt"_s, u"0:A;1:B;2:C;1:D;0:E;1:F"_s));
+        QCOMPARE(rows(tree), QStringList({u"A"_s, u"E"_s}));
+        FindNode(tree, u"B"_s).Expand(); // below a collapsed node: no row changes
+        QCOMPARE(rows(tree), QStringList({u"A"_s, u"E"_s}));
+        FindNode(tree, u"A"_s).Expand(); // B keeps its own expanded state
+        QCOMPARE(rows(tree), QStringList({u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s}));
+        FindNode(tree, u"E"_s).Expand();
+        QCOMPARE(rows(tree), QStringList({u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s}));
+        FindNode(tree, u"A"_s).Collapse();
+        QCOMPARE(rows(tree), QStringList({u"A"_s, u"E"_s, u"F"_s}));
+        QVERIFY(FindNode(tree, u"B"_s).Expanded());
         tree.FullExpand();
-        QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D", "E", "F"}));
-        QCOMPARE(RenderTree(tree, Marks::Expanded), "A+(B+(C),D),E+(F)");
+        QCOMPARE(rows(tree), QStringList({u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s}));
+        QCOMPARE(RenderTree(tree, Marks::Expanded), u"A+(B+(C),D),E+(F)"_s);
 
         // The model is the tree: a parent's children are its rows, and only
         // a leaf is flagged as never having any.
-        const QModelIndex b = find(tree, "B");
+        const QModelIndex b = find(tree, u"B"_s);
         QVERIFY(!tree.model()->flags(b).testFlag(Qt::ItemNeverHasChildren));
-        QVERIFY(tree.model()->flags(find(tree, "C")).testFlag(Qt::ItemNeverHasChildren));
+        QVERIFY(tree.model()->flags(find(tree, u"C"_s)).testFlag(Qt::ItemNeverHasChildren));
         QVERIFY(!tree.model()->flags(b).testFlag(Qt::ItemIsEditable));
         QCOMPARE(tree.model()->rowCount(b), 1);
-        QCOMPARE(tree.model()->index(0, 0, b), find(tree, "C"));
-        QCOMPARE(tree.model()->parent(find(tree, "C")), b);
+        QCOMPARE(tree.model()->index(0, 0, b), find(tree, u"C"_s));
+        QCOMPARE(tree.model()->parent(find(tree, u"C"_s)), b);
         QCOMPARE(tree.model()->rowCount(), 2);
         QVERIFY(tree.isHeaderHidden());
         QCOMPARE(tree.model()->columnCount(), 1);
@@ -97,21 +99,21 @@ private Q_SLOTS:
         model.EndUpdate();
         QVERIFY(!model.Tree().IdsInPreOrder());
         tree.FullExpand();
-        QCOMPARE(rows(tree), QStringList({"A", "A1", "B"}));
+        QCOMPARE(rows(tree), QStringList({u"A"_s, u"A1"_s, u"B"_s}));
         model.AddChild(zelm::NoNode, u"C"); // outside an update too
-        QCOMPARE(rows(tree), QStringList({"A", "A1", "B", "C"}));
+        QCOMPARE(rows(tree), QStringList({u"A"_s, u"A1"_s, u"B"_s, u"C"_s}));
     }
 
     void selectingAHiddenNodeShowsIt()
     {
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
-        tree.LoadFromFile(WriteOutline(dir, "a.txt", "0:A;1:B;2:C;0:D"));
-        const TTreeNode c = FindNode(tree, "C");
-        QVERIFY(!rows(tree).contains("C"));
+        tree.LoadFromFile(WriteOutline(dir, u"a.txt"_s, u"0:A;1:B;2:C;0:D"_s));
+        const TTreeNode c = FindNode(tree, u"C"_s);
+        QVERIFY(!rows(tree).contains(u"C"_s));
         c.Select();
         QVERIFY(c.Selected());
-        QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D"}));
+        QCOMPARE(rows(tree), QStringList({u"A"_s, u"B"_s, u"C"_s, u"D"_s}));
     }
 
     void hiddenRowsLeaveTheViewTillTheNextRebuild()
@@ -119,22 +121,22 @@ private Q_SLOTS:
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
         QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        tree.LoadFromFile(WriteOutline(dir, "a.txt", "0:A;1:B;2:C;1:D;0:E"));
+        tree.LoadFromFile(WriteOutline(dir, u"a.txt"_s, u"0:A;1:B;2:C;1:D;0:E"_s));
         tree.FullExpand();
-        const QModelIndex a = find(tree, "A");
+        const QModelIndex a = find(tree, u"A"_s);
         tree.setRowHidden(0, a, true); // B, and C with it
         QVERIFY(tree.isRowHidden(0, a));
         QVERIFY(static_cast<QTreeView&>(tree).isRowHidden(0, a)); // QTreeView's record agrees
-        QCOMPARE(rows(tree), QStringList({"A", "D", "E"}));
+        QCOMPARE(rows(tree), QStringList({u"A"_s, u"D"_s, u"E"_s}));
         tree.collapse(a);
         tree.expand(a);
-        QCOMPARE(rows(tree), QStringList({"A", "D", "E"}));
+        QCOMPARE(rows(tree), QStringList({u"A"_s, u"D"_s, u"E"_s}));
         tree.setRowHidden(0, a, false);
-        QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D", "E"}));
+        QCOMPARE(rows(tree), QStringList({u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s}));
         tree.setRowHidden(1, QModelIndex(), true);
-        QCOMPARE(rows(tree), QStringList({"A", "B", "C", "D"}));
+        QCOMPARE(rows(tree), QStringList({u"A"_s, u"B"_s, u"C"_s, u"D"_s}));
         tree.BuildTree(QString()); // a rebuild shows every row again
-        QCOMPARE(rows(tree), QStringList({"A", "E"}));
+        QCOMPARE(rows(tree), QStringList({u"A"_s, u"E"_s}));
         QVERIFY(!tree.isRowHidden(1, QModelIndex()));
     }
 
@@ -142,13 +144,13 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
-        tree.LoadFromFile(WriteOutline(dir, "a.txt", "0:Top;1:Middle;2:Bottom"));
-        const TTreeNode bottom = FindNode(tree, "Bottom");
-        QCOMPARE(bottom.Text(), "Bottom");
+        tree.LoadFromFile(WriteOutline(dir, u"a.txt"_s, u"0:Top;1:Middle;2:Bottom"_s));
+        const TTreeNode bottom = FindNode(tree, u"Bottom"_s);
+        QCOMPARE(bottom.Text(), u"Bottom"_s);
         QCOMPARE(bottom.Level(), 2);
         QVERIFY(!bottom.HasChildren());
         const TTreeNode middle = bottom.Parent();
-        QCOMPARE(middle.Text(), "Middle");
+        QCOMPARE(middle.Text(), u"Middle"_s);
         QVERIFY(middle.HasChildren());
         QVERIFY(!middle.Expanded());
         middle.Expand();

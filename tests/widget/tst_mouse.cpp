@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -15,9 +16,9 @@ namespace {
 class PressFixture : public TreeWindow {
 public:
     PressFixture()
-        : TreeWindow("0:Parent;1:Leaf one;1:Leaf two;0:Closed;1:Hidden;2:Below hidden;0:Lone leaf", {300, 300})
+        : TreeWindow(u"0:Parent;1:Leaf one;1:Leaf two;0:Closed;1:Hidden;2:Below hidden;0:Lone leaf"_s, {300, 300})
     {
-        FindNode(*tree, "Parent").Expand();
+        FindNode(*tree, u"Parent"_s).Expand();
         tree->SetOnLeafNodeChecked([this](QObject* sender, const TTreeNode& node) {
             QCOMPARE(sender, tree);
             // The handler sees the leaf already selected and the selection shown.
@@ -60,8 +61,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("selection");
         QTest::addColumn<QStringList>("checked");
         QTest::addColumn<QString>("shown"); // "+" marks expanded nodes
-        const QString initial = "Parent+(Leaf one,Leaf two),Closed(Hidden(Below hidden)),Lone leaf";
-        QTest::newRow("leaf label") << Spot::LeafLabel << "Leaf two" << QStringList{"Leaf two"} << initial;
+        const QString initial = u"Parent+(Leaf one,Leaf two),Closed(Hidden(Below hidden)),Lone leaf"_s;
+        QTest::newRow("leaf label") << Spot::LeafLabel << u"Leaf two"_s << QStringList{u"Leaf two"_s} << initial;
         QTest::newRow("parent label") << Spot::ParentLabel << "" << QStringList{} << initial;
         QTest::newRow("button of a collapsed node")
             << Spot::ClosedButton << "" << QStringList{}
@@ -80,15 +81,15 @@ private Q_SLOTS:
         QFETCH(QStringList, checked);
         QFETCH(QString, shown);
         PressFixture f;
-        const QRect leafItem = f.tree->visualRect(f.index("Leaf two"));
-        const QRect leafLabel = f.tree->LabelRect(f.index("Leaf two"));
-        const QRect lastItem = f.tree->visualRect(f.index("Lone leaf"));
+        const QRect leafItem = f.tree->visualRect(f.index(u"Leaf two"_s));
+        const QRect leafLabel = f.tree->LabelRect(f.index(u"Leaf two"_s));
+        const QRect lastItem = f.tree->visualRect(f.index(u"Lone leaf"_s));
         QPoint at;
         switch (spot) {
         case Spot::LeafLabel: at = leafLabel.center(); break;
-        case Spot::ParentLabel: at = f.tree->LabelRect(f.index("Parent")).center(); break;
-        case Spot::ClosedButton: at = f.tree->ButtonRect(f.index("Closed")).center(); break;
-        case Spot::OpenButton: at = f.tree->ButtonRect(f.index("Parent")).center(); break;
+        case Spot::ParentLabel: at = f.tree->LabelRect(f.index(u"Parent"_s)).center(); break;
+        case Spot::ClosedButton: at = f.tree->ButtonRect(f.index(u"Closed"_s)).center(); break;
+        case Spot::OpenButton: at = f.tree->ButtonRect(f.index(u"Parent"_s)).center(); break;
         case Spot::LeafIndentation: at = QPoint(leafLabel.left() - f.tree->indentation() / 2, leafItem.center().y()); break;
         case Spot::RightOfLabel: at = QPoint(leafLabel.right() + 20, leafLabel.center().y()); break;
         case Spot::BelowLastItem: at = QPoint(leafLabel.center().x(), lastItem.bottom() + 20); break;
@@ -108,23 +109,25 @@ private Q_SLOTS:
     void expandingKeepsEachChildsOwnState()
     {
         PressFixture f;
-        FindNode(*f.tree, "Hidden").Expand(); // expanded below a collapsed node
-        f.press(f.tree->ButtonRect(f.index("Closed")).center());
-        QCOMPARE(RenderTree(*f.tree, Marks::Expanded), "Parent+(Leaf one,Leaf two),Closed+(Hidden+(Below hidden)),Lone leaf");
-        f.press(f.tree->ButtonRect(f.index("Closed")).center());
-        QCOMPARE(RenderTree(*f.tree, Marks::Expanded), "Parent+(Leaf one,Leaf two),Closed(Hidden+(Below hidden)),Lone leaf");
+        FindNode(*f.tree, u"Hidden"_s).Expand(); // expanded below a collapsed node
+        f.press(f.tree->ButtonRect(f.index(u"Closed"_s)).center());
+        QCOMPARE(RenderTree(*f.tree, Marks::Expanded),
+                 u"Parent+(Leaf one,Leaf two),Closed+(Hidden+(Below hidden)),Lone leaf"_s);
+        f.press(f.tree->ButtonRect(f.index(u"Closed"_s)).center());
+        QCOMPARE(RenderTree(*f.tree, Marks::Expanded),
+                 u"Parent+(Leaf one,Leaf two),Closed(Hidden+(Below hidden)),Lone leaf"_s);
     }
 
     void pressingTheSelectedLeafReportsItAgain()
     {
         PressFixture f;
-        const QPoint at = f.tree->LabelRect(f.index("Leaf one")).center();
+        const QPoint at = f.tree->LabelRect(f.index(u"Leaf one"_s)).center();
         QSignalSpy selectionChanges(f.tree->selectionModel(), &QItemSelectionModel::selectionChanged);
         f.press(at);
         f.press(at);
-        QCOMPARE(f.checked, QStringList({"Leaf one", "Leaf one"}));
+        QCOMPARE(f.checked, QStringList({u"Leaf one"_s, u"Leaf one"_s}));
         QCOMPARE(selectionChanges.count(), 1);
-        QCOMPARE(f.selection(), "Leaf one");
+        QCOMPARE(f.selection(), u"Leaf one"_s);
     }
 
     void aBoldLabelIsHitWhereItIsPainted()
@@ -134,14 +137,14 @@ private Q_SLOTS:
             if (state.testFlag(cdsSelected))
                 sender->Canvas()->Font.Style = fsBold;
         });
-        const QModelIndex leaf = f.index("Leaf two");
+        const QModelIndex leaf = f.index(u"Leaf two"_s);
         const QRect regular = f.tree->LabelRect(leaf);
         f.press(regular.center());
         f.tree->viewport()->grab(); // painted bold now
         const QRect bold = f.tree->LabelRect(leaf);
         QVERIFY(bold.width() > regular.width());
         f.press(QPoint(bold.right() - 1, bold.center().y()));
-        QCOMPARE(f.checked, QStringList({"Leaf two", "Leaf two"}));
+        QCOMPARE(f.checked, QStringList({u"Leaf two"_s, u"Leaf two"_s}));
     }
 
     void aDoubleClickReportsTheLeafOnce()
@@ -149,26 +152,27 @@ private Q_SLOTS:
         PressFixture f;
         // What a platform delivers: press, release, the second press as a
         // double click, release.
-        const QPoint at = f.tree->LabelRect(f.index("Lone leaf")).center();
+        const QPoint at = f.tree->LabelRect(f.index(u"Lone leaf"_s)).center();
         QSignalSpy doubleClicked(f.tree, &QAbstractItemView::doubleClicked);
         QTest::mousePress(f.tree->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(f.tree->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(f.tree->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(f.tree->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(doubleClicked.count(), 1);
-        QCOMPARE(f.checked, QStringList({"Lone leaf"}));
-        QCOMPARE(f.selection(), "Lone leaf");
+        QCOMPARE(f.checked, QStringList({u"Lone leaf"_s}));
+        QCOMPARE(f.selection(), u"Lone leaf"_s);
     }
 
     void draggingAfterAPressSelectsNothingElse()
     {
         PressFixture f;
-        QTest::mousePress(f.tree->viewport(), Qt::LeftButton, {}, f.tree->LabelRect(f.index("Leaf one")).center());
-        QTest::mouseMove(f.tree->viewport(), f.tree->LabelRect(f.index("Parent")).center());
-        QTest::mouseMove(f.tree->viewport(), f.tree->LabelRect(f.index("Lone leaf")).center());
-        QTest::mouseRelease(f.tree->viewport(), Qt::LeftButton, {}, f.tree->LabelRect(f.index("Lone leaf")).center());
-        QCOMPARE(f.selection(), "Leaf one");
-        QCOMPARE(f.checked, QStringList({"Leaf one"}));
+        QTest::mousePress(f.tree->viewport(), Qt::LeftButton, {}, f.tree->LabelRect(f.index(u"Leaf one"_s)).center());
+        QTest::mouseMove(f.tree->viewport(), f.tree->LabelRect(f.index(u"Parent"_s)).center());
+        QTest::mouseMove(f.tree->viewport(), f.tree->LabelRect(f.index(u"Lone leaf"_s)).center());
+        QTest::mouseRelease(f.tree->viewport(), Qt::LeftButton, {},
+                            f.tree->LabelRect(f.index(u"Lone leaf"_s)).center());
+        QCOMPARE(f.selection(), u"Leaf one"_s);
+        QCOMPARE(f.checked, QStringList({u"Leaf one"_s}));
         QCOMPARE(f.clicked->count(), 0);
     }
 
@@ -176,9 +180,9 @@ private Q_SLOTS:
     {
         PressFixture f;
         f.tree->setFocus();
-        f.tree->setCurrentIndex(f.index("Parent"));
+        f.tree->setCurrentIndex(f.index(u"Parent"_s));
         QTest::keyClick(f.tree, Qt::Key_Down);
-        QCOMPARE(f.selection(), "Leaf one");
+        QCOMPARE(f.selection(), u"Leaf one"_s);
         QVERIFY(f.checked.isEmpty());
         QVERIFY(f.tree->HideSelection());
     }
@@ -187,10 +191,10 @@ private Q_SLOTS:
     {
         PressFixture f;
         QVERIFY(f.tree->HideSelection());
-        f.press(f.tree->LabelRect(f.index("Leaf one")).center());
+        f.press(f.tree->LabelRect(f.index(u"Leaf one"_s)).center());
         QVERIFY(!f.tree->HideSelection());
-        f.tree->LoadFromFile(WriteOutline(f.dir, "b.txt", "0:Other"));
-        f.tree->BuildTree("oth");
+        f.tree->LoadFromFile(WriteOutline(f.dir, u"b.txt"_s, u"0:Other"_s));
+        f.tree->BuildTree(u"oth"_s);
         QVERIFY(!f.tree->HideSelection());
     }
 
@@ -198,9 +202,10 @@ private Q_SLOTS:
     {
         PressFixture f;
         f.tree->SetOnLeafNodeChecked([](QObject*, const TTreeNode&) { throw std::runtime_error("handler failed"); });
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.tree->WMLButtonDown(f.tree->LabelRect(f.index("Leaf one")).center().x(),
-                                                                           f.tree->LabelRect(f.index("Leaf one")).center().y()));
-        QCOMPARE(f.selection(), "Leaf one");
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 f.tree->WMLButtonDown(f.tree->LabelRect(f.index(u"Leaf one"_s)).center().x(),
+                                                       f.tree->LabelRect(f.index(u"Leaf one"_s)).center().y()));
+        QCOMPARE(f.selection(), u"Leaf one"_s);
         QVERIFY(!f.tree->HideSelection());
     }
 };

@@ -7,13 +7,14 @@
 #include <QVBoxLayout>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 struct PaintFixture : TreeWindow {
-    PaintFixture() : TreeWindow("0:Parent;1:Leaf with a long label;0:Other", {320, 240})
+    PaintFixture() : TreeWindow(u"0:Parent;1:Leaf with a long label;0:Other"_s, {320, 240})
     {
-        FindNode(*tree, "Parent").Expand();
+        FindNode(*tree, u"Parent"_s).Expand();
         Show();
     }
 
@@ -56,15 +57,16 @@ private Q_SLOTS:
                 sender->Canvas()->Font.Style = fsBold;
             }
         });
-        QTest::mouseClick(f.tree->viewport(), Qt::LeftButton, {}, f.tree->LabelRect(f.index("Leaf with a long label")).center());
-        const QHash<QRgb, int> colours = f.labelColours("Leaf with a long label");
+        QTest::mouseClick(f.tree->viewport(), Qt::LeftButton, {},
+                          f.tree->LabelRect(f.index(u"Leaf with a long label"_s)).center());
+        const QHash<QRgb, int> colours = f.labelColours(u"Leaf with a long label"_s);
         QVERIFY2(colours.value(yellow) > colours.size(), "the label's background is not yellow");
         QVERIFY2(colours.value(red) > 10, "no red text in the label");
-        QVERIFY(seen.contains("Leaf with a long label"));
+        QVERIFY(seen.contains(u"Leaf with a long label"_s));
 
         // An item that is not selected keeps the window colours.
         const QColor window = f.tree->palette().color(QPalette::Base);
-        const QHash<QRgb, int> other = f.labelColours("Other");
+        const QHash<QRgb, int> other = f.labelColours(u"Other"_s);
         QCOMPARE(other.value(yellow), 0);
         QVERIFY(other.value(window.rgb() & 0xFFFFFF) > 0);
     }
@@ -77,18 +79,18 @@ private Q_SLOTS:
         QVERIFY(highlight != window);
         TCustomDrawState lastState;
         f.tree->SetOnCustomDrawItem([&](TZelmSearchTreeview*, const TTreeNode& node, TCustomDrawState state, bool&) {
-            if (node.Text() == "Other")
+            if (node.Text() == u"Other"_s)
                 lastState = state;
         });
 
-        f.tree->NodeAt(f.index("Other")).Select(); // selected from code, the tree unfocused
+        f.tree->NodeAt(f.index(u"Other"_s)).Select(); // selected from code, the tree unfocused
         QVERIFY(f.tree->HideSelection());
         QVERIFY(!f.tree->hasFocus());
-        QCOMPARE(f.labelColours("Other").value(highlight), 0);
+        QCOMPARE(f.labelColours(u"Other"_s).value(highlight), 0);
         QVERIFY(!lastState.testFlag(cdsSelected));
 
         f.tree->SetHideSelection(false);
-        QVERIFY(f.labelColours("Other").value(highlight) > 0);
+        QVERIFY(f.labelColours(u"Other"_s).value(highlight) > 0);
         QVERIFY(lastState.testFlag(cdsSelected));
     }
 
@@ -96,12 +98,12 @@ private Q_SLOTS:
     {
         PaintFixture f;
         f.tree->SetOnCustomDrawItem([](TZelmSearchTreeview* sender, const TTreeNode& node, TCustomDrawState, bool& defaultDraw) {
-            if (node.Text() != "Other")
+            if (node.Text() != u"Other"_s)
                 return;
             defaultDraw = false;
             sender->Canvas()->Painter->fillRect(sender->Canvas()->Rect, Qt::green);
         });
-        const QHash<QRgb, int> colours = f.labelColours("Other");
+        const QHash<QRgb, int> colours = f.labelColours(u"Other"_s);
         QCOMPARE(colours.size(), 1);
         QVERIFY(colours.contains(0x00FF00));
     }
@@ -110,18 +112,18 @@ private Q_SLOTS:
     {
         PaintFixture f;
         f.tree->setFocus();
-        f.tree->NodeAt(f.index("Parent")).Select();
+        f.tree->NodeAt(f.index(u"Parent"_s)).Select();
         const QRgb highlight = f.tree->palette().color(QPalette::Active, QPalette::Highlight).rgb() & 0xFFFFFF;
         const QImage image = f.tree->viewport()->grab().toImage();
-        const QRect item = f.tree->visualRect(f.index("Parent"));
-        const QRect label = f.tree->LabelRect(f.index("Parent"));
+        const QRect item = f.tree->visualRect(f.index(u"Parent"_s));
+        const QRect label = f.tree->LabelRect(f.index(u"Parent"_s));
         int outside = 0;
         for (int y = item.top(); y <= item.bottom(); ++y)
             for (int x = 0; x < f.tree->viewport()->width(); ++x)
                 if (!label.contains(x, y) && (image.pixel(x, y) & 0xFFFFFF) == highlight)
                     ++outside;
         QCOMPARE(outside, 0);
-        QCOMPARE(f.labelColours("Parent").contains(highlight), true);
+        QCOMPARE(f.labelColours(u"Parent"_s).contains(highlight), true);
     }
 };
 

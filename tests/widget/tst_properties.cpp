@@ -9,13 +9,14 @@
 #include <QVBoxLayout>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 struct PropertyFixture : TreeWindow {
     PropertyFixture()
-        : TreeWindow("0:Parent;1:Child with a label long enough to be cut off at the right edge of a narrow tree;"
-                     "1:Second;2:Grandchild;0:Other",
+        : TreeWindow(u"0:Parent;1:Child with a label long enough to be cut off at the right edge of a narrow tree;"
+                     "1:Second;2:Grandchild;0:Other"_s,
                      {260, 300})
     {
         Show();
@@ -67,29 +68,29 @@ private Q_SLOTS:
         PropertyFixture f;
         f.tree->SetIndent(19);
         QCOMPARE(f.tree->Indent(), 19);
-        f.node("Parent").Expand();
-        f.node("Second").Expand();
-        const int top = f.tree->LabelRect(f.index("Parent")).left();
-        QCOMPARE(f.tree->LabelRect(f.index("Second")).left() - top, 19);
-        QCOMPARE(f.tree->LabelRect(f.index("Grandchild")).left() - top, 38);
+        f.node(u"Parent"_s).Expand();
+        f.node(u"Second"_s).Expand();
+        const int top = f.tree->LabelRect(f.index(u"Parent"_s)).left();
+        QCOMPARE(f.tree->LabelRect(f.index(u"Second"_s)).left() - top, 19);
+        QCOMPARE(f.tree->LabelRect(f.index(u"Grandchild"_s)).left() - top, 38);
     }
 
     void showRootOffGivesTopLevelNodesNoButton()
     {
         PropertyFixture f;
         QVERIFY(f.tree->ShowRoot());
-        QVERIFY(!f.tree->ButtonRect(f.index("Parent")).isEmpty());
+        QVERIFY(!f.tree->ButtonRect(f.index(u"Parent"_s)).isEmpty());
         f.tree->SetShowRoot(false);
-        QVERIFY(f.tree->ButtonRect(f.index("Parent")).isEmpty());
-        QCOMPARE(f.tree->LabelRect(f.index("Parent")).left(), f.tree->visualRect(f.index("Parent")).left());
-        f.node("Parent").Expand();
-        QVERIFY(!f.tree->ButtonRect(f.index("Second")).isEmpty()); // deeper nodes keep theirs
+        QVERIFY(f.tree->ButtonRect(f.index(u"Parent"_s)).isEmpty());
+        QCOMPARE(f.tree->LabelRect(f.index(u"Parent"_s)).left(), f.tree->visualRect(f.index(u"Parent"_s)).left());
+        f.node(u"Parent"_s).Expand();
+        QVERIFY(!f.tree->ButtonRect(f.index(u"Second"_s)).isEmpty()); // deeper nodes keep theirs
     }
 
     void showButtonsOffDrawsAndHitsNoButton()
     {
         PropertyFixture f;
-        const QRect button = f.tree->ButtonRect(f.index("Parent"));
+        const QRect button = f.tree->ButtonRect(f.index(u"Parent"_s));
         QVERIFY(!button.isEmpty());
         auto colours = [&] {
             const QImage image = f.tree->viewport()->grab().toImage();
@@ -103,17 +104,17 @@ private Q_SLOTS:
         f.tree->SetShowButtons(false);
         QCOMPARE(colours(), QSet<QRgb>({f.base()}));
         QTest::mouseClick(f.tree->viewport(), Qt::LeftButton, {}, button.center());
-        QVERIFY(!f.node("Parent").Expanded());
+        QVERIFY(!f.node(u"Parent"_s).Expanded());
     }
 
     void rowSelectPaintsTheSelectionAcrossTheRow()
     {
         PropertyFixture f;
         f.tree->SetHideSelection(false);
-        f.tree->NodeAt(f.index("Other")).Select();
-        const QRect row = f.tree->visualRect(f.index("Other"));
+        f.tree->NodeAt(f.index(u"Other"_s)).Select();
+        const QRect row = f.tree->visualRect(f.index(u"Other"_s));
         const QPoint farRight(row.right() - 2, row.center().y());
-        QVERIFY(!f.tree->LabelRect(f.index("Other")).contains(farRight));
+        QVERIFY(!f.tree->LabelRect(f.index(u"Other"_s)).contains(farRight));
         QCOMPARE(f.pixel(farRight), f.base());
         f.tree->SetRowSelect(true);
         QVERIFY(f.pixel(farRight) != f.base());
@@ -131,31 +132,32 @@ private Q_SLOTS:
     void autoExpandExpandsTheNewCurrentNode()
     {
         PropertyFixture f;
-        f.tree->setCurrentIndex(f.index("Parent"));
-        QVERIFY(!f.node("Parent").Expanded());
+        f.tree->setCurrentIndex(f.index(u"Parent"_s));
+        QVERIFY(!f.node(u"Parent"_s).Expanded());
         f.tree->SetAutoExpand(true);
-        f.tree->setCurrentIndex(f.index("Other"));
-        f.tree->setCurrentIndex(f.index("Parent"));
-        QVERIFY(f.node("Parent").Expanded());
+        f.tree->setCurrentIndex(f.index(u"Other"_s));
+        f.tree->setCurrentIndex(f.index(u"Parent"_s));
+        QVERIFY(f.node(u"Parent"_s).Expanded());
     }
 
     void keysExpandCollapseAndMoveBetweenLevels()
     {
         PropertyFixture f;
         f.tree->setFocus();
-        f.tree->setCurrentIndex(f.index("Parent"));
+        f.tree->setCurrentIndex(f.index(u"Parent"_s));
         QTest::keyClick(f.tree, Qt::Key_Right); // expands
-        QVERIFY(f.node("Parent").Expanded());
+        QVERIFY(f.node(u"Parent"_s).Expanded());
         QTest::keyClick(f.tree, Qt::Key_Right); // to the first child
-        QCOMPARE(f.tree->currentIndex(), f.index("Child with a label long enough to be cut off at the right edge of a narrow tree"));
+        QCOMPARE(f.tree->currentIndex(),
+                 f.index(u"Child with a label long enough to be cut off at the right edge of a narrow tree"_s));
         QTest::keyClick(f.tree, Qt::Key_Left); // back to the parent
-        QCOMPARE(f.tree->currentIndex(), f.index("Parent"));
+        QCOMPARE(f.tree->currentIndex(), f.index(u"Parent"_s));
         QTest::keyClick(f.tree, Qt::Key_Left); // collapses
-        QVERIFY(!f.node("Parent").Expanded());
+        QVERIFY(!f.node(u"Parent"_s).Expanded());
         QTest::keyClick(f.tree, Qt::Key_Plus);
-        QVERIFY(f.node("Parent").Expanded());
+        QVERIFY(f.node(u"Parent"_s).Expanded());
         QTest::keyClick(f.tree, Qt::Key_Minus);
-        QVERIFY(!f.node("Parent").Expanded());
+        QVERIFY(!f.node(u"Parent"_s).Expanded());
     }
 
     void hotTrackMarksTheItemUnderTheMouse_data()
@@ -175,12 +177,12 @@ private Q_SLOTS:
             if (state.testFlag(cdsHot))
                 hot << node.Text();
         });
-        const QPoint over = f.tree->LabelRect(f.index("Other")).center();
+        const QPoint over = f.tree->LabelRect(f.index(u"Other"_s)).center();
         QHoverEvent move(QEvent::HoverMove, over, f.tree->viewport()->mapToGlobal(over), QPointF(-1, -1));
         QCoreApplication::sendEvent(f.tree->viewport(), &move);
         f.tree->viewport()->grab();
-        QCOMPARE(hot.contains("Other"), hotTrack);
-        QVERIFY(!hot.contains("Parent"));
+        QCOMPARE(hot.contains(u"Other"_s), hotTrack);
+        QVERIFY(!hot.contains(u"Parent"_s));
     }
 
     void toolTipsShowACutOffLabel_data()
@@ -195,8 +197,8 @@ private Q_SLOTS:
         QFETCH(bool, toolTips);
         PropertyFixture f;
         f.tree->SetToolTips(toolTips);
-        f.node("Parent").Expand();
-        const QString text = "Child with a label long enough to be cut off at the right edge of a narrow tree";
+        f.node(u"Parent"_s).Expand();
+        const QString text = u"Child with a label long enough to be cut off at the right edge of a narrow tree"_s;
         const QRect label = f.tree->LabelRect(f.index(text));
         QVERIFY(label.right() > f.tree->viewport()->width());
         const QPoint at(label.left() + 5, label.center().y());

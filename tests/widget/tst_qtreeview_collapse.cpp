@@ -7,11 +7,12 @@
 #include <QSignalSpy>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const char* const outline = "0:Alpha;1:Alpha One;2:Leaf a1x;2:Leaf a1y;1:Alpha Two leaf;"
-                            "0:Beta;1:Beta Deeper;2:Beta Deeper leaf;0:Gamma leaf";
+const QString outline = u"0:Alpha;1:Alpha One;2:Leaf a1x;2:Leaf a1y;1:Alpha Two leaf;"
+                         "0:Beta;1:Beta Deeper;2:Beta Deeper leaf;0:Gamma leaf"_s;
 
 enum class Way { Button, Collapse, CollapseAsBase, SetExpanded, SetExpandedAsBase, NodeCollapse };
 
@@ -26,11 +27,11 @@ struct Record {
     {
         QObject::connect(selection, &QItemSelectionModel::currentChanged, &context_,
                          [this](const QModelIndex& now, const QModelIndex& before) {
-                             currentChanges << before.data().toString() + " > " + now.data().toString();
+                             currentChanges << before.data().toString() + u" > "_s + now.data().toString();
                          });
         QObject::connect(selection, &QItemSelectionModel::selectionChanged, &context_,
                          [this](const QItemSelection& added, const QItemSelection& removed) {
-                             selectionChanges << "+" + textsOf(added.indexes()).join(u',') + " -"
+                             selectionChanges << u"+"_s + textsOf(added.indexes()).join(u',') + u" -"_s
                                                      + textsOf(removed.indexes()).join(u',');
                          });
     }
@@ -187,10 +188,10 @@ private Q_SLOTS:
         f.tree->FullExpand();
         f.Show();
         PlainTree plain(*f.tree);
-        f.tree->setCurrentIndex(f.index("Leaf a1y"));
-        plain.view.setCurrentIndex(plain.find("Leaf a1y"));
-        f.tree->collapse(f.index("Alpha One"));
-        plain.view.collapse(plain.find("Alpha One"));
+        f.tree->setCurrentIndex(f.index(u"Leaf a1y"_s));
+        plain.view.setCurrentIndex(plain.find(u"Leaf a1y"_s));
+        f.tree->collapse(f.index(u"Alpha One"_s));
+        plain.view.collapse(plain.find(u"Alpha One"_s));
         Record ours(f.tree->selectionModel());
         Record theirs(plain.view.selectionModel());
         QTest::keyClick(&plain.view, Qt::Key(key));
@@ -215,29 +216,29 @@ private Q_SLOTS:
         QFETCH(bool, bySetExpanded);
         QStringList lines;
         for (int group = 0; group < 400; ++group) {
-            lines << QString("0:Group %1").arg(group);
+            lines << u"0:Group %1"_s.arg(group);
             for (int item = 0; item < 7; ++item)
-                lines << QString("1:Item %1.%2").arg(group).arg(item);
+                lines << u"1:Item %1.%2"_s.arg(group).arg(item);
         }
         TreeWindow f(lines.join(u';'), {300, 320});
         f.tree->FullExpand();
         f.Show();
         QVERIFY(f.tree->Items().Count() > int(BaseExpansionSync::SmallTree));
         PlainTree plain(*f.tree);
-        f.tree->setCurrentIndex(f.index("Item 1.3"));
-        plain.view.setCurrentIndex(plain.find("Item 1.3"));
+        f.tree->setCurrentIndex(f.index(u"Item 1.3"_s));
+        plain.view.setCurrentIndex(plain.find(u"Item 1.3"_s));
         f.tree->viewport()->grab(); // "Group 1" painted
         Record ours(f.tree->selectionModel());
         Record theirs(plain.view.selectionModel());
         auto* base = static_cast<QTreeView*>(f.tree);
         if (bySetExpanded) {
-            base->setExpanded(f.index("Group 1"), false);
-            plain.view.setExpanded(plain.find("Group 1"), false);
+            base->setExpanded(f.index(u"Group 1"_s), false);
+            plain.view.setExpanded(plain.find(u"Group 1"_s), false);
         } else {
-            base->collapse(f.index("Group 1"));
-            plain.view.collapse(plain.find("Group 1"));
+            base->collapse(f.index(u"Group 1"_s));
+            plain.view.collapse(plain.find(u"Group 1"_s));
         }
-        QVERIFY(!f.node("Group 1").Expanded());
+        QVERIFY(!f.node(u"Group 1"_s).Expanded());
         QCOMPARE(rows(*f.tree), plain.rows());
         Record::compare(ours, theirs);
     }

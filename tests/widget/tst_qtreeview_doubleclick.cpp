@@ -8,10 +8,11 @@
 #include <QSignalSpy>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const char* const outline = "0:Alpha;1:Alpha One;2:Leaf a1x;1:Alpha Two leaf;0:Beta;1:Beta leaf;0:Gamma leaf";
+const QString outline = u"0:Alpha;1:Alpha One;2:Leaf a1x;1:Alpha Two leaf;0:Beta;1:Beta leaf;0:Gamma leaf"_s;
 
 /// The application's style, activating items on a double click only.
 class DoubleClickStyle : public QProxyStyle {
@@ -53,8 +54,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("item");
         QTest::addColumn<bool>("onButton"); // else on the label
         QTest::addColumn<QStringList>("checked");
-        QTest::newRow("a leaf's label") << "Gamma leaf" << false << QStringList{"Gamma leaf"};
-        QTest::newRow("a nested leaf's label") << "Alpha Two leaf" << false << QStringList{"Alpha Two leaf"};
+        QTest::newRow("a leaf's label") << u"Gamma leaf"_s << false << QStringList{u"Gamma leaf"_s};
+        QTest::newRow("a nested leaf's label") << u"Alpha Two leaf"_s << false << QStringList{u"Alpha Two leaf"_s};
         QTest::newRow("an open parent's label") << "Alpha" << false << QStringList{};
         QTest::newRow("a closed parent's label") << "Beta" << false << QStringList{};
         QTest::newRow("a closed parent's button") << "Beta" << true << QStringList{};
@@ -68,7 +69,7 @@ private Q_SLOTS:
         DoubleClickStyle style;
         TreeWindow f(outline, {300, 300});
         f.tree->setStyle(&style);
-        f.node("Alpha").Expand();
+        f.node(u"Alpha"_s).Expand();
         QStringList reported;
         f.tree->SetOnLeafNodeChecked([&](QObject*, const TTreeNode& node) { reported << node.Text(); });
         f.Show();

@@ -6,11 +6,12 @@
 #include <QScrollBar>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const char* const outline = "0:Alpha;1:Alpha One;2:Leaf a1x;2:Leaf a1y;1:Alpha Two leaf;"
-                            "0:Beta;1:Beta Deeper;2:Beta Deeper leaf;0:Gamma leaf";
+const QString outline = u"0:Alpha;1:Alpha One;2:Leaf a1x;2:Leaf a1y;1:Alpha Two leaf;"
+                         "0:Beta;1:Beta Deeper;2:Beta Deeper leaf;0:Gamma leaf"_s;
 
 struct Key {
     Qt::Key key;
@@ -20,8 +21,8 @@ struct Key {
 /// What a view shows after a key: its current item, selection and tree.
 QString stateOf(const QAbstractItemView& view, const QString& tree)
 {
-    return view.currentIndex().data().toString() + " [" + textsOf(view.selectionModel()->selectedIndexes()).join(u',')
-           + "] " + tree;
+    return view.currentIndex().data().toString() + u" ["_s
+        + textsOf(view.selectionModel()->selectedIndexes()).join(u',') + u"] "_s + tree;
 }
 
 /// 120 rows: groups of five leaves, every group expanded.
@@ -29,9 +30,9 @@ QString longOutline()
 {
     QStringList lines;
     for (int group = 0; group < 20; ++group) {
-        lines << QString("0:Group %1").arg(group);
+        lines << u"0:Group %1"_s.arg(group);
         for (int item = 0; item < 5; ++item)
-            lines << QString("1:Item %1.%2").arg(group).arg(item);
+            lines << u"1:Item %1.%2"_s.arg(group).arg(item);
     }
     return lines.join(u';');
 }
@@ -57,16 +58,16 @@ private Q_SLOTS:
         QTest::newRow("* with Shift") << QStringList{} << "Alpha" << false << QList<Key>{{Qt::Key_Asterisk, shift}};
         QTest::newRow("* from the keypad") << QStringList{} << "Beta" << false << QList<Key>{{Qt::Key_Asterisk, keypad}};
         QTest::newRow("* alone") << QStringList{} << "Alpha" << false << QList<Key>{{Qt::Key_Asterisk, none}};
-        QTest::newRow("* on a leaf") << QStringList{"Alpha"} << "Alpha Two leaf" << false
+        QTest::newRow("* on a leaf") << QStringList{u"Alpha"_s} << u"Alpha Two leaf"_s << false
                                      << QList<Key>{{Qt::Key_Asterisk, shift}};
         QTest::newRow("+ with Shift") << QStringList{} << "Alpha" << false << QList<Key>{{Qt::Key_Plus, shift}};
         QTest::newRow("+ from the keypad") << QStringList{} << "Alpha" << false << QList<Key>{{Qt::Key_Plus, keypad}};
         QTest::newRow("+ then - with Shift")
             << QStringList{} << "Beta" << false << QList<Key>{{Qt::Key_Plus, shift}, {Qt::Key_Minus, shift}};
-        QTest::newRow("- alone") << QStringList{"Alpha", "Alpha One"} << "Alpha One" << false
+        QTest::newRow("- alone") << QStringList{u"Alpha"_s, u"Alpha One"_s} << u"Alpha One"_s << false
                                  << QList<Key>{{Qt::Key_Minus, none}};
         QTest::newRow("- from the keypad, current inside")
-            << QStringList{"Alpha", "Alpha One"} << "Leaf a1x" << false
+            << QStringList{u"Alpha"_s, u"Alpha One"_s} << u"Leaf a1x"_s << false
             << QList<Key>{{Qt::Key_Up, none}, {Qt::Key_Minus, keypad}, {Qt::Key_Down, none}};
         QTest::newRow("Right expands, descends; Left back up, collapses")
             << QStringList{} << "Alpha" << false
@@ -78,13 +79,13 @@ private Q_SLOTS:
         QTest::newRow("Right on a leaf, Left on a top-level node")
             << QStringList{} << "Gamma leaf" << false << QList<Key>{{Qt::Key_Right, none}, {Qt::Key_Up, none}, {Qt::Key_Left, none}};
         QTest::newRow("Ctrl+arrows, single selection")
-            << QStringList{"Alpha"} << "Alpha" << false
+            << QStringList{u"Alpha"_s} << u"Alpha"_s << false
             << QList<Key>{{Qt::Key_Right, ctrl}, {Qt::Key_Right, ctrl}, {Qt::Key_Left, ctrl}};
         QTest::newRow("Shift+arrows, multi selection")
-            << QStringList{"Alpha"} << "Alpha" << true
+            << QStringList{u"Alpha"_s} << u"Alpha"_s << true
             << QList<Key>{{Qt::Key_Right, shift}, {Qt::Key_Down, shift}, {Qt::Key_Left, shift}, {Qt::Key_Left, shift}};
         QTest::newRow("Ctrl+arrows, multi selection")
-            << QStringList{"Alpha"} << "Alpha One" << true
+            << QStringList{u"Alpha"_s} << u"Alpha One"_s << true
             << QList<Key>{{Qt::Key_Right, ctrl}, {Qt::Key_Right, ctrl}, {Qt::Key_Space, ctrl}, {Qt::Key_Left, ctrl}};
         QTest::newRow("* with Shift, multi selection")
             << QStringList{} << "Beta" << true << QList<Key>{{Qt::Key_Asterisk, shift}, {Qt::Key_Down, shift}};
@@ -110,7 +111,7 @@ private Q_SLOTS:
             QTest::keyClick(f.tree, keys[i].key, keys[i].modifiers);
             const QString theirs = stateOf(plain.view, plain.render());
             const QString ours = stateOf(*f.tree, RenderTree(*f.tree, Marks::Expanded));
-            QVERIFY2(ours == theirs, qPrintable(QString("after key %1: %2\n   QTreeView: %3").arg(i).arg(ours, theirs)));
+            QVERIFY2(ours == theirs, qPrintable(u"after key %1: %2\n   QTreeView: %3"_s.arg(i).arg(ours, theirs)));
         }
         QCOMPARE(rows(*f.tree), plain.rows());
     }
@@ -146,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&f.tree));
         PlainTree plain(f.tree);
         QCOMPARE(f.tree.viewport()->size(), plain.view.viewport()->size());
-        QCOMPARE(f.tree.RowHeight(), plain.view.visualRect(plain.find("Group 0")).height());
+        QCOMPARE(f.tree.RowHeight(), plain.view.visualRect(plain.find(u"Group 0"_s)).height());
         f.tree.setCurrentIndex(f.tree.model()->index(0, 0));
         plain.view.setCurrentIndex(plain.model.index(0, 0));
         // Down to the end, back up to the top, and to and fro in between.
@@ -161,7 +162,7 @@ private Q_SLOTS:
             QTest::keyClick(&plain.view, keys[i]);
             QTest::keyClick(&f.tree, keys[i]);
             QVERIFY2(f.tree.currentIndex().data() == plain.view.currentIndex().data(),
-                     qPrintable(QString("after key %1: %2, QTreeView %3")
+                     qPrintable(u"after key %1: %2, QTreeView %3"_s
                                     .arg(i)
                                     .arg(f.tree.currentIndex().data().toString(),
                                          plain.view.currentIndex().data().toString())));
@@ -170,7 +171,7 @@ private Q_SLOTS:
             if (perPixel)
                 continue;
             QVERIFY2(f.tree.verticalScrollBar()->value() == plain.view.verticalScrollBar()->value(),
-                     qPrintable(QString("after key %1: scrolled to %2, QTreeView to %3 (of %4, %5)")
+                     qPrintable(u"after key %1: scrolled to %2, QTreeView to %3 (of %4, %5)"_s
                                     .arg(i)
                                     .arg(f.tree.verticalScrollBar()->value())
                                     .arg(plain.view.verticalScrollBar()->value())

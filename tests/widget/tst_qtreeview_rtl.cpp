@@ -7,18 +7,19 @@
 #include <QScrollBar>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const char* const outline = "0:Alpha;1:Alpha One;2:Leaf a1x;2:Leaf a1y;1:Alpha Two leaf;"
-                            "0:Beta;1:Beta leaf;0:Gamma leaf";
+const QString outline = u"0:Alpha;1:Alpha One;2:Leaf a1x;2:Leaf a1y;1:Alpha Two leaf;"
+                         "0:Beta;1:Beta leaf;0:Gamma leaf"_s;
 
 struct RtlFixture : TreeWindow {
     RtlFixture() : TreeWindow(outline, {300, 300})
     {
         tree->setLayoutDirection(Qt::RightToLeft);
-        node("Alpha").Expand();
-        node("Alpha One").Expand();
+        node(u"Alpha"_s).Expand();
+        node(u"Alpha One"_s).Expand();
         Show();
         plain = std::make_unique<PlainTree>(*tree);
     }
@@ -78,10 +79,10 @@ private Q_SLOTS:
                 const QRect area = cellOf(f.plain->view, plainIndex, indentation);
                 const auto [ourFirst, ourLast] = inkRange(ours, area, f.base());
                 const auto [theirFirst, theirLast] = inkRange(theirs, area, f.base());
-                const QString what = text + (indentation ? " (indentation)" : " (label)");
+                const QString what = text + (indentation ? u" (indentation)"_s : u" (label)"_s);
                 QVERIFY2(theirFirst <= theirLast || indentation, qPrintable(what));
                 QVERIFY2(std::abs(ourFirst - theirFirst) <= 3 && std::abs(ourLast - theirLast) <= 3,
-                         qPrintable(QString("%1: ink x %2..%3, QTreeView %4..%5")
+                         qPrintable(u"%1: ink x %2..%3, QTreeView %4..%5"_s
                                         .arg(what).arg(ourFirst).arg(ourLast).arg(theirFirst).arg(theirLast)));
             }
             // The label rectangle holds the label's ink.
@@ -140,8 +141,8 @@ private Q_SLOTS:
     void leftAndRightAreSwappedAsInQTreeView()
     {
         RtlFixture f;
-        f.tree->setCurrentIndex(f.index("Beta"));
-        f.plain->view.setCurrentIndex(f.plain->find("Beta"));
+        f.tree->setCurrentIndex(f.index(u"Beta"_s));
+        f.plain->view.setCurrentIndex(f.plain->find(u"Beta"_s));
         const QList<Qt::Key> keys{Qt::Key_Left, Qt::Key_Left, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
                                   Qt::Key_Up, Qt::Key_Left, Qt::Key_Right};
         for (int i = 0; i < keys.size(); ++i) {
@@ -154,10 +155,10 @@ private Q_SLOTS:
 
     void aScrolledViewRepaintsAsAWholeRepaintWould()
     {
-        const QString label = "A label long enough to run far past the left edge of this narrow view";
-        TreeWindow f(QString("0:Alpha;1:%1;1:Short;0:Beta").arg(label), {220, 200});
+        const QString label = u"A label long enough to run far past the left edge of this narrow view"_s;
+        TreeWindow f(u"0:Alpha;1:%1;1:Short;0:Beta"_s.arg(label), {220, 200});
         f.tree->setLayoutDirection(Qt::RightToLeft);
-        f.node("Alpha").Expand();
+        f.node(u"Alpha"_s).Expand();
         f.Show();
         QScrollBar* bar = f.tree->horizontalScrollBar();
         QTRY_VERIFY(bar->maximum() >= 40);
@@ -179,13 +180,14 @@ private Q_SLOTS:
         // Right to left, the content moved right: more of the label's end shows.
         QCOMPARE(f.tree->LabelRect(f.index(label)), labelBefore.translated(40, 0));
         // Presses follow: the short label's ink is where its hit test is.
-        const QModelIndex shortLabel = f.index("Short");
+        const QModelIndex shortLabel = f.index(u"Short"_s);
         const QRect shortRect = f.tree->LabelRect(shortLabel);
         const auto [first, last] = inkRange(repainted, f.tree->visualRect(shortLabel),
                                             f.tree->palette().color(QPalette::Base).rgb());
         QVERIFY(first <= last);
         QVERIFY2(shortRect.left() <= first && last <= shortRect.right(),
-                 qPrintable(QString("ink %1..%2 outside %3..%4").arg(first).arg(last).arg(shortRect.left()).arg(shortRect.right())));
+                 qPrintable(
+                     u"ink %1..%2 outside %3..%4"_s.arg(first).arg(last).arg(shortRect.left()).arg(shortRect.right())));
         QVERIFY(f.tree->HitTest(QPoint((first + last) / 2, shortRect.center().y())).OnLabel);
     }
 };

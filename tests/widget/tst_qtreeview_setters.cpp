@@ -9,11 +9,12 @@
 #include <QStyledItemDelegate>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const char* const outline = "0:Alpha;1:Alpha One;2:Leaf a1x;2:Leaf a1y;1:Alpha Two leaf;"
-                            "0:Beta;1:Beta leaf;0:Gamma leaf";
+const QString outline = u"0:Alpha;1:Alpha One;2:Leaf a1x;2:Leaf a1y;1:Alpha Two leaf;"
+                         "0:Beta;1:Beta leaf;0:Gamma leaf"_s;
 
 enum class Setter {
     RootIsDecorated,
@@ -41,8 +42,8 @@ public:
 struct SetterFixture : TreeWindow {
     SetterFixture() : TreeWindow(outline, {300, 300})
     {
-        node("Alpha").Expand();
-        node("Alpha One").Expand();
+        node(u"Alpha"_s).Expand();
+        node(u"Alpha One"_s).Expand();
     }
     /// Presses and keys a user would expand and collapse with.
     static void tryToToggle(QTreeView& view, const QModelIndex& parent, const QModelIndex& closed)
@@ -88,7 +89,7 @@ private Q_SLOTS:
     {
         QFETCH(Setter, setter);
         QFETCH(QString, warning);
-        std::unique_ptr<QStyle> windows(QStyleFactory::create("Windows")); // a style that draws branch lines
+        std::unique_ptr<QStyle> windows(QStyleFactory::create(u"Windows"_s)); // a style that draws branch lines
         SetterFixture f;
         f.tree->setStyle(windows.get());
         f.Show();
@@ -101,12 +102,12 @@ private Q_SLOTS:
         });
         PlainTree plain(*f.tree);
         QStandardItemModel userModel;
-        userModel.appendRow(new QStandardItem("A user's item"));
+        userModel.appendRow(new QStandardItem(u"A user's item"_s));
         FillingDelegate other;
 
-        QTest::failOnWarning(QRegularExpression("TZelmSearchTreeview"));
+        QTest::failOnWarning(QRegularExpression(u"TZelmSearchTreeview"_s));
         if (!warning.isEmpty())
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("TZelmSearchTreeview: " + warning));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"TZelmSearchTreeview: "_s + warning));
         auto* base = static_cast<QTreeView*>(f.tree);
         switch (setter) {
         case Setter::RootIsDecorated:
@@ -132,11 +133,11 @@ private Q_SLOTS:
             plain.view.setIconSize(QSize(64, 64));
             break;
         case Setter::Model: base->setModel(&userModel); break;
-        case Setter::RootIndex: base->setRootIndex(f.index("Alpha")); break;
+        case Setter::RootIndex: base->setRootIndex(f.index(u"Alpha"_s)); break;
         case Setter::UniformRowHeights:
             base->setUniformRowHeights(false);
-            f.node("Beta").Expand(); // the view lays out again
-            f.node("Beta").Collapse();
+            f.node(u"Beta"_s).Expand(); // the view lays out again
+            f.node(u"Beta"_s).Collapse();
             break;
         }
         const QImage ours = viewportImage(*f.tree);
@@ -147,14 +148,14 @@ private Q_SLOTS:
         QCOMPARE(rows(*f.tree), shownBefore);
         QVERIFY(!f.tree->rootIndex().isValid());
         QVERIFY(f.tree->uniformRowHeights());
-        QCOMPARE(f.tree->indexAt(f.tree->visualRect(f.index("Beta")).center()), f.index("Beta"));
+        QCOMPARE(f.tree->indexAt(f.tree->visualRect(f.index(u"Beta"_s)).center()), f.index(u"Beta"_s));
         QVERIFY(!drawn.isEmpty());
 
         switch (setter) {
         case Setter::RootIsDecorated:
             QVERIFY(!f.tree->ShowRoot());
-            QCOMPARE(f.tree->LabelOffset(f.index("Alpha")), 0);
-            QVERIFY(f.tree->ButtonRect(f.index("Alpha")).isEmpty());
+            QCOMPARE(f.tree->LabelOffset(f.index(u"Alpha"_s)), 0);
+            QVERIFY(f.tree->ButtonRect(f.index(u"Alpha"_s)).isEmpty());
             for (const QString& text : shownBefore) {
                 const QRect cell = f.tree->visualRect(f.index(text));
                 QCOMPARE(cell, plain.view.visualRect(plain.find(text)));
@@ -164,12 +165,12 @@ private Q_SLOTS:
             break;
         case Setter::ItemsExpandable: {
             const QString before = RenderTree(*f.tree, Marks::Expanded);
-            SetterFixture::tryToToggle(plain.view, plain.find("Alpha One"), plain.find("Beta"));
-            SetterFixture::tryToToggle(*f.tree, f.index("Alpha One"), f.index("Beta"));
+            SetterFixture::tryToToggle(plain.view, plain.find(u"Alpha One"_s), plain.find(u"Beta"_s));
+            SetterFixture::tryToToggle(*f.tree, f.index(u"Alpha One"_s), f.index(u"Beta"_s));
             QCOMPARE(plain.render(), before); // QTreeView's user expands nothing either
             QCOMPARE(RenderTree(*f.tree, Marks::Expanded), before);
-            f.node("Beta").Expand(); // code still does
-            QVERIFY(f.node("Beta").Expanded());
+            f.node(u"Beta"_s).Expand(); // code still does
+            QVERIFY(f.node(u"Beta"_s).Expanded());
             break;
         }
         case Setter::AlternatingRowColors:
@@ -181,19 +182,19 @@ private Q_SLOTS:
                 for (const QPoint at : {QPoint(ours.width() - 3, label.center().y()), QPoint(label.left() + 1, label.top() + 1)}) {
                     QCOMPARE(theirs.pixel(at) & 0xFFFFFF, expected & 0xFFFFFF);
                     QVERIFY2((ours.pixel(at) & 0xFFFFFF) == (expected & 0xFFFFFF),
-                             qPrintable(QString("%1 at %2,%3").arg(shownBefore[row]).arg(at.x()).arg(at.y())));
+                             qPrintable(u"%1 at %2,%3"_s.arg(shownBefore[row]).arg(at.x()).arg(at.y())));
                 }
             }
             break;
         case Setter::ItemDelegate:
             QCOMPARE(other.painted.size(), shownBefore.size());
-            QVERIFY(countUnlike(ours, f.tree->visualRect(f.index("Gamma leaf")), 0xFF00FF) == 0);
+            QVERIFY(countUnlike(ours, f.tree->visualRect(f.index(u"Gamma leaf"_s)), 0xFF00FF) == 0);
             QCOMPARE(QSet<QString>(drawn.begin(), drawn.end()), QSet<QString>(shownBefore.begin(), shownBefore.end()));
             break;
         case Setter::IconSize:
             QCOMPARE(f.tree->RowHeight(), rowHeight);
-            QCOMPARE(f.tree->RowHeight(), plain.view.visualRect(plain.find("Beta")).height());
-            QCOMPARE(f.tree->visualRect(f.index("Beta")), plain.view.visualRect(plain.find("Beta")));
+            QCOMPARE(f.tree->RowHeight(), plain.view.visualRect(plain.find(u"Beta"_s)).height());
+            QCOMPARE(f.tree->visualRect(f.index(u"Beta"_s)), plain.view.visualRect(plain.find(u"Beta"_s)));
             break;
         case Setter::Model:
         case Setter::RootIndex:

@@ -5,11 +5,12 @@
 #include "PlainTree.h"
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const char* const outline = "0:Alpha;1:Alpha One;2:Alpha Deep;3:Leaf a1x;2:Leaf a1y;1:Alpha Two leaf;"
-                            "0:Beta;1:Beta Deeper;2:Beta Deeper leaf;0:Gamma leaf";
+const QString outline = u"0:Alpha;1:Alpha One;2:Alpha Deep;3:Leaf a1x;2:Leaf a1y;1:Alpha Two leaf;"
+                         "0:Beta;1:Beta Deeper;2:Beta Deeper leaf;0:Gamma leaf"_s;
 
 enum class Call { ExpandToDepth, ExpandRecursively, ExpandAll, CollapseAll };
 
@@ -55,9 +56,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("expanded");
         QTest::newRow("collapsed") << "" << QStringList{};
-        QTest::newRow("one open") << "" << QStringList{"Beta"};
-        QTest::newRow("open below a closed node") << "" << QStringList{"Alpha One", "Beta"};
-        QTest::newRow("all open") << "" << QStringList{"Alpha", "Alpha One", "Alpha Deep", "Beta", "Beta Deeper"};
+        QTest::newRow("one open") << u""_s << QStringList{u"Beta"_s};
+        QTest::newRow("open below a closed node") << u""_s << QStringList{u"Alpha One"_s, u"Beta"_s};
+        QTest::newRow("all open") << u""_s
+                                  << QStringList{u"Alpha"_s, u"Alpha One"_s, u"Alpha Deep"_s, u"Beta"_s,
+                                                 u"Beta Deeper"_s};
         QTest::newRow("filtered") << "a1" << QStringList{};
     }
 
@@ -79,11 +82,11 @@ private Q_SLOTS:
         // A node no row shows, and an index of another model, have no
         // neighbours (QTreeView's indexBelow() gives a hidden node the first
         // row for its neighbour below).
-        const QModelIndex hidden = f.index("Leaf a1x");
-        if (!down.contains("Leaf a1x")) {
+        const QModelIndex hidden = f.index(u"Leaf a1x"_s);
+        if (!down.contains(u"Leaf a1x"_s)) {
             QVERIFY(!f.tree->indexBelow(hidden).isValid());
             QVERIFY(!f.tree->indexAbove(hidden).isValid());
-            QVERIFY(!plain.view.indexAbove(plain.find("Leaf a1x")).isValid());
+            QVERIFY(!plain.view.indexAbove(plain.find(u"Leaf a1x"_s)).isValid());
         }
         QVERIFY(!f.tree->indexBelow(plain.model.index(0, 0)).isValid());
         QVERIFY(!f.tree->indexAbove(plain.model.index(1, 0)).isValid());
@@ -97,7 +100,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("node");
         QTest::addColumn<bool>("asBase"); // called through a QTreeView*
         QTest::addColumn<QStringList>("expanded");
-        const QStringList mixed{"Alpha Deep", "Beta", "Beta Deeper"}; // one open below a closed node
+        const QStringList mixed{u"Alpha Deep"_s, u"Beta"_s, u"Beta Deeper"_s}; // one open below a closed node
         for (const bool asBase : {true, false}) {
             const char* how = asBase ? "QTreeView*" : "widget";
             for (const auto& [start, startName] : {std::pair(QStringList{}, "collapsed"), std::pair(mixed, "mixed")}) {

@@ -6,10 +6,11 @@
 #include <QStyleFactory>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const char* const outline = "0:Alpha;1:Alpha One;2:Leaf a1x;2:Leaf a1y;1:Alpha Two leaf;0:Beta;1:Beta leaf";
+const QString outline = u"0:Alpha;1:Alpha One;2:Leaf a1x;2:Leaf a1y;1:Alpha Two leaf;0:Beta;1:Beta leaf"_s;
 
 } // namespace
 
@@ -27,7 +28,7 @@ private Q_SLOTS:
             for (const char* style : {"Fusion", "Windows"})
                 for (const char* item : {"Alpha", "Alpha One", "Leaf a1x", "Alpha Two leaf"})
                     QTest::addRow("%s, %s%s", style, item, rightToLeft ? ", right to left" : "")
-                        << style << item << (QString(style) == "Windows") << rightToLeft;
+                        << style << item << (QString::fromLatin1(style) == u"Windows"_s) << rightToLeft;
     }
 
     void theFillLeavesButtonsAndLinesShowing()
@@ -75,7 +76,7 @@ private Q_SLOTS:
         else if (!lines)
             QCOMPARE(unlike, 0);
         // Rows not selected keep the window's colour.
-        const QModelIndex other = f.index(item == "Beta leaf" ? "Beta" : "Beta leaf");
+        const QModelIndex other = f.index(item == u"Beta leaf"_s ? u"Beta"_s : u"Beta leaf"_s);
         QCOMPARE(image.pixel(end, f.tree->visualRect(other).center().y()) & 0xFFFFFF,
                  f.tree->palette().color(QPalette::Base).rgb() & 0xFFFFFF);
     }

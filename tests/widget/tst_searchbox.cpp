@@ -8,6 +8,7 @@
 #include <memory>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -37,29 +38,29 @@ private Q_SLOTS:
         recording.tree.SetSearchBox(&edit);
         QCOMPARE(recording.tree.SearchBox(), &edit);
 
-        QTest::keyClicks(&edit, "re");
+        QTest::keyClicks(&edit, u"re"_s);
         QTest::keyClick(&edit, Qt::Key_Backspace);
         QTest::keyClick(&edit, Qt::Key_Backspace);
         QCOMPARE(recording.events, QStringList({
-            "1:Colors(Red,Green),Fruits(Cherry(Red cherry,Black cherry)),Tools(Shredder)",
-            "1:Colors(Red,Green),Fruits(Cherry(Red cherry)),Tools(Shredder)",
-            "1:Colors(Red,Green),Fruits(Cherry(Red cherry,Black cherry)),Tools(Shredder)",
-            "0:" + treeA,
+            u"1:Colors(Red,Green),Fruits(Cherry(Red cherry,Black cherry)),Tools(Shredder)"_s,
+            u"1:Colors(Red,Green),Fruits(Cherry(Red cherry)),Tools(Shredder)"_s,
+            u"1:Colors(Red,Green),Fruits(Cherry(Red cherry,Black cherry)),Tools(Shredder)"_s,
+            u"0:"_s + treeA,
         }));
         QVERIFY(!recording.tree.SearchMode());
-        QVERIFY(!FindNode(recording.tree, "Colors").Expanded());
+        QVERIFY(!FindNode(recording.tree, u"Colors"_s).Expanded());
     }
 
     void bindingRunsNoRebuildUntilTheTextChanges()
     {
         RecordingTree recording;
-        QLineEdit edit("cherry");
+        QLineEdit edit(u"cherry"_s);
         recording.tree.SetSearchBox(&edit);
         QVERIFY(recording.events.isEmpty());
         QVERIFY(!recording.tree.SearchMode());
         QCOMPARE(RenderTree(recording.tree), treeA);
-        edit.setText("saw");
-        QCOMPARE(recording.events, QStringList({"1:Tools(Saw)"}));
+        edit.setText(u"saw"_s);
+        QCOMPARE(recording.events, QStringList({u"1:Tools(Saw)"_s}));
     }
 
     void nullSearchBoxKeepsTheBinding()
@@ -69,8 +70,8 @@ private Q_SLOTS:
         recording.tree.SetSearchBox(&edit);
         recording.tree.SetSearchBox(nullptr);
         QCOMPARE(recording.tree.SearchBox(), &edit);
-        edit.setText("saw");
-        QCOMPARE(recording.events, QStringList({"1:Tools(Saw)"}));
+        edit.setText(u"saw"_s);
+        QCOMPARE(recording.events, QStringList({u"1:Tools(Saw)"_s}));
     }
 
     void anEditFollowsOnlyTheTreeThatBoundItLast()
@@ -80,9 +81,9 @@ private Q_SLOTS:
         QLineEdit edit;
         first.tree.SetSearchBox(&edit);
         second.tree.SetSearchBox(&edit);
-        edit.setText("saw");
+        edit.setText(u"saw"_s);
         QVERIFY(first.events.isEmpty());
-        QCOMPARE(second.events, QStringList({"1:Tools(Saw)"}));
+        QCOMPARE(second.events, QStringList({u"1:Tools(Saw)"_s}));
         QVERIFY(!first.tree.SearchMode());
     }
 
@@ -93,9 +94,9 @@ private Q_SLOTS:
         QLineEdit newEdit;
         recording.tree.SetSearchBox(&oldEdit);
         recording.tree.SetSearchBox(&newEdit);
-        oldEdit.setText("saw");
+        oldEdit.setText(u"saw"_s);
         QVERIFY(recording.events.isEmpty());
-        newEdit.setText("red");
+        newEdit.setText(u"red"_s);
         QCOMPARE(recording.events.size(), 1);
     }
 
@@ -110,7 +111,7 @@ private Q_SLOTS:
         edit.resize(200, 30);
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
-        QTest::keyClicks(&edit, "saw");
+        QTest::keyClicks(&edit, u"saw"_s);
         QCOMPARE(ownReceiverCalls, 3);
 
         // The clear button is driven by the edit's own textChanged receiver.
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QTest::mouseClick(clear, Qt::LeftButton);
         QCOMPARE(edit.text(), QString());
         QCOMPARE(ownReceiverCalls, 4);
-        QCOMPARE(recording.events.last(), "0:" + treeA);
+        QCOMPARE(recording.events.last(), u"0:"_s + treeA);
     }
 
     void editOutlivingTheTree()
@@ -130,8 +131,8 @@ private Q_SLOTS:
             TZelmSearchTreeview tree;
             tree.SetSearchBox(&edit);
         }
-        edit.setText("after the tree is gone"); // must not reach the destroyed tree
-        QCOMPARE(edit.text(), "after the tree is gone");
+        edit.setText(u"after the tree is gone"_s); // must not reach the destroyed tree
+        QCOMPARE(edit.text(), u"after the tree is gone"_s);
     }
 
     void treeOutlivingTheEdit()
@@ -144,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(tree.SearchBox(), nullptr);
         QLineEdit next;
         tree.SetSearchBox(&next);
-        next.setText("x");
+        next.setText(u"x"_s);
         QVERIFY(tree.SearchMode());
     }
 
@@ -154,7 +155,8 @@ private Q_SLOTS:
         TZelmSearchTreeview tree;
         QStringList events;
         tree.SetOnSearchModeChanged([&](QObject*, bool mode) { events << QString::number(mode); });
-        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError, tree.LoadFromFile(WriteOutline(dir, "bad.txt", outlineLevelError)));
+        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError,
+                                 tree.LoadFromFile(WriteOutline(dir, u"bad.txt"_s, outlineLevelError)));
         QLineEdit edit;
         tree.SetSearchBox(&edit);
 
@@ -167,31 +169,32 @@ private Q_SLOTS:
                 reported << QString::fromStdU16String(error.Message());
             }
         });
-        QTest::keyClicks(&edit, "d");
+        QTest::keyClicks(&edit, u"d"_s);
         TZelmSearchTreeview::SetEventDispatcher({});
         QCOMPARE(reported, QStringList({levelErrorMessage}));
         QVERIFY(events.isEmpty());
         QVERIFY(tree.SearchMode());
-        QCOMPARE(edit.text(), "d");
-        QCOMPARE(RenderTree(tree, Marks::Expanded), "Root");
+        QCOMPARE(edit.text(), u"d"_s);
+        QCOMPARE(RenderTree(tree, Marks::Expanded), u"Root"_s);
 
-        edit.setText("xyz"); // the next change rebuilds again, and now succeeds
-        QCOMPARE(events, QStringList({"1"}));
-        QCOMPARE(RenderTree(tree), "Root");
+        edit.setText(u"xyz"_s); // the next change rebuilds again, and now succeeds
+        QCOMPARE(events, QStringList({u"1"_s}));
+        QCOMPARE(RenderTree(tree), u"Root"_s);
     }
 
     void withoutADispatcherTheErrorGoesOnToTheCaller()
     {
         QTemporaryDir dir;
         TZelmSearchTreeview tree;
-        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError, tree.LoadFromFile(WriteOutline(dir, "bad.txt", "0:Root;2:Deep")));
+        QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError,
+                                 tree.LoadFromFile(WriteOutline(dir, u"bad.txt"_s, u"0:Root;2:Deep"_s)));
         QLineEdit edit;
         tree.SetSearchBox(&edit);
         // Straight from the handler, not through the edit's signal, so that
         // nothing unwinds through Qt's frames.
         {
             const QSignalBlocker quiet(edit);
-            edit.setText("deep");
+            edit.setText(u"deep"_s);
         }
         QVERIFY_THROWS_EXCEPTION(zelm::ETreeViewError, tree.SearchBoxChange(&edit));
         QVERIFY(tree.SearchMode());
@@ -202,17 +205,17 @@ private Q_SLOTS:
         RecordingTree recording;
         QLineEdit edit;
         recording.tree.SetSearchBox(&edit);
-        edit.setText("saw");
+        edit.setText(u"saw"_s);
         recording.events.clear();
 
-        recording.tree.LoadFromFile(WriteOutline(recording.dir, "b.txt", "0:Saws;1:Hand saw;1:Jigsaw;0:Drills"));
+        recording.tree.LoadFromFile(WriteOutline(recording.dir, u"b.txt"_s, u"0:Saws;1:Hand saw;1:Jigsaw;0:Drills"_s));
         QVERIFY(!recording.tree.SearchMode());
         QVERIFY(recording.events.isEmpty());
-        QCOMPARE(edit.text(), "saw");
-        QCOMPARE(RenderTree(recording.tree), "Saws(Hand saw,Jigsaw),Drills");
+        QCOMPARE(edit.text(), u"saw"_s);
+        QCOMPARE(RenderTree(recording.tree), u"Saws(Hand saw,Jigsaw),Drills"_s);
 
-        edit.setText("jig");
-        QCOMPARE(recording.events, QStringList({"1:Saws(Jigsaw)"}));
+        edit.setText(u"jig"_s);
+        QCOMPARE(recording.events, QStringList({u"1:Saws(Jigsaw)"_s}));
     }
 };
 

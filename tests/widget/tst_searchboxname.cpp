@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -24,14 +25,14 @@ struct NamedWindow {
         groupLayout->addWidget(search);
         other = new QLineEdit;
         other->setObjectName("Other");
-        auto* caption = new QLabel("Caption");
+        auto* caption = new QLabel(u"Caption"_s);
         caption->setObjectName("Caption");
         tree = new TZelmSearchTreeview;
         layout->addWidget(tree);
         layout->addWidget(group);
         layout->addWidget(other);
         layout->addWidget(caption);
-        tree->LoadFromFile(WriteOutline(dir, "a.txt", outlineA));
+        tree->LoadFromFile(WriteOutline(dir, u"a.txt"_s, outlineA));
     }
 
     QLineEdit* edit(const QString& name) const { return window.findChild<QLineEdit*>(name); }
@@ -78,9 +79,9 @@ private Q_SLOTS:
 
         // Typing into the named edit filters the tree; into any other, not.
         for (QLineEdit* edit : {w.search, w.other}) {
-            QTest::keyClicks(edit, "cherry");
+            QTest::keyClicks(edit, u"cherry"_s);
             const bool follows = edit->objectName() == bound;
-            QCOMPARE(RenderTree(*w.tree), follows ? "Fruits(Cherry(Red cherry,Black cherry))" : treeA);
+            QCOMPARE(RenderTree(*w.tree), follows ? u"Fruits(Cherry(Red cherry,Black cherry))"_s : treeA);
             QCOMPARE(w.tree->SearchMode(), follows);
             edit->clear();
         }
@@ -98,13 +99,13 @@ private Q_SLOTS:
         QFETCH(bool, nameFirst);
         NamedWindow w;
         if (nameFirst)
-            w.tree->SetSearchBoxName("Search");
+            w.tree->SetSearchBoxName(u"Search"_s);
         w.tree->SetSearchBox(w.other);
         if (!nameFirst)
-            w.tree->SetSearchBoxName("Search");
+            w.tree->SetSearchBoxName(u"Search"_s);
         w.window.show();
         QCOMPARE(w.tree->SearchBox(), w.other);
-        QTest::keyClicks(w.search, "cherry");
+        QTest::keyClicks(w.search, u"cherry"_s);
         QCOMPARE(RenderTree(*w.tree), treeA);
     }
 
@@ -112,7 +113,7 @@ private Q_SLOTS:
     void editMadeAfterPolish()
     {
         NamedWindow w;
-        w.tree->SetSearchBoxName("Late");
+        w.tree->SetSearchBoxName(u"Late"_s);
         w.tree->ensurePolished();
         QVERIFY(!w.tree->SearchBox());
         auto* late = new QLineEdit(&w.window);

@@ -12,6 +12,7 @@
 #include <random>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -58,13 +59,14 @@ QPair<int, int> referenceCounts(const QString& notation, const QString& filter)
 /// A well-formed outline of mixed-case words, the same on every run.
 QString generatedOutline(int lines)
 {
-    static const QStringList words{"Alpha", "beta", "GAMMA", "delta", "Abacus", "cab", "Zebra", "apex", "EVE"};
+    static const QStringList words{u"Alpha"_s, u"beta"_s,  u"GAMMA"_s, u"delta"_s, u"Abacus"_s,
+                                   u"cab"_s,   u"Zebra"_s, u"apex"_s,  u"EVE"_s};
     std::mt19937 random(18);
     QStringList out;
     int level = 0;
     for (int line = 0; line < lines; ++line) {
         level = line == 0 ? 0 : std::uniform_int_distribution<int>(0, std::min(level + 1, 5))(random);
-        out << QString("%1:%2 %3").arg(level).arg(words[random() % words.size()], words[random() % words.size()]);
+        out << u"%1:%2 %3"_s.arg(level).arg(words[random() % words.size()], words[random() % words.size()]);
     }
     return out.join(u';');
 }
@@ -98,7 +100,7 @@ struct SearchFixture : TreeWindow {
 
 // "Redwood", a top-level leaf, after outline A: under "red" the filtered
 // tree is Colors(Red),Fruits(Cherry(Red cherry)),Tools(Shredder),Redwood.
-const QString outlineRed = outlineA + ";0:Redwood";
+const QString outlineRed = outlineA + u";0:Redwood"_s;
 
 } // namespace
 
@@ -155,9 +157,9 @@ private Q_SLOTS:
         QFETCH(bool, fails);
         QFETCH(int, matches);
         QFETCH(int, shown);
-        LoadedTree loaded("0:Root;1:Kid");
+        LoadedTree loaded(u"0:Root;1:Kid"_s);
         QVERIFY_THROWS_EXCEPTION(ETreeViewError,
-                                 loaded.tree.LoadFromFile(WriteOutline(loaded.dir, "bad.txt", outlineLevelError)));
+                                 loaded.tree.LoadFromFile(WriteOutline(loaded.dir, u"bad.txt"_s, outlineLevelError)));
         QSignalSpy results(&loaded.tree, &TZelmSearchTreeview::searchResultChanged);
         if (fails)
             QVERIFY_THROWS_EXCEPTION(ETreeViewError, loaded.tree.BuildTree(filter));
@@ -172,9 +174,9 @@ private Q_SLOTS:
     void loadingReportsTheWholeOutline()
     {
         LoadedTree loaded(outlineA);
-        loaded.tree.BuildTree("re");
+        loaded.tree.BuildTree(u"re"_s);
         QSignalSpy results(&loaded.tree, &TZelmSearchTreeview::searchResultChanged);
-        loaded.tree.LoadFromFile(WriteOutline(loaded.dir, "home.txt", outlineHome));
+        loaded.tree.LoadFromFile(WriteOutline(loaded.dir, u"home.txt"_s, outlineHome));
         QCOMPARE(results.size(), 1);
         QCOMPARE(results.at(0), QVariantList({0, 7}));
     }
@@ -183,7 +185,7 @@ private Q_SLOTS:
     {
         SearchFixture f(outlineA);
         QSignalSpy results(f.tree, &TZelmSearchTreeview::searchResultChanged);
-        QTest::keyClicks(f.edit, "re");
+        QTest::keyClicks(f.edit, u"re"_s);
         QTest::keyClick(f.edit, Qt::Key_Backspace);
         QTest::keyClick(f.edit, Qt::Key_Backspace);
         QCOMPARE(results.size(), 4);
@@ -222,7 +224,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(QString, reached);
         SearchFixture f(outlineA);
-        f.edit->setText("re");
+        f.edit->setText(u"re"_s);
         if (!start.isEmpty())
             f.tree->setCurrentIndex(f.index(start));
         QCOMPARE(f.current(), start);
@@ -230,19 +232,19 @@ private Q_SLOTS:
         QSignalSpy current(f.tree->selectionModel(), &QItemSelectionModel::currentChanged);
         QSignalSpy returnPressed(f.edit, &QLineEdit::returnPressed);
 
-        if (how == "next")
+        if (how == u"next"_s)
             QVERIFY(f.tree->SelectNextMatch());
-        else if (how == "previous")
+        else if (how == u"previous"_s)
             QVERIFY(f.tree->SelectPreviousMatch());
-        else if (how == "F3")
+        else if (how == u"F3"_s)
             QTest::keyClick(f.tree, Qt::Key_F3);
-        else if (how == "Shift+F3")
+        else if (how == u"Shift+F3"_s)
             QTest::keyClick(f.tree, Qt::Key_F3, Qt::ShiftModifier);
-        else if (how == "Enter")
+        else if (how == u"Enter"_s)
             QTest::keyClick(f.edit, Qt::Key_Return);
-        else if (how == "keypad Enter")
+        else if (how == u"keypad Enter"_s)
             QTest::keyClick(f.edit, Qt::Key_Enter, Qt::KeypadModifier);
-        else if (how == "Shift+Enter")
+        else if (how == u"Shift+Enter"_s)
             QTest::keyClick(f.edit, Qt::Key_Return, Qt::ShiftModifier);
 
         QCOMPARE(f.current(), reached);
@@ -258,7 +260,7 @@ private Q_SLOTS:
     void aSingleMatchIsReachedAgain()
     {
         SearchFixture f(outlineA);
-        f.edit->setText("shred");
+        f.edit->setText(u"shred"_s);
         QVERIFY(f.tree->SelectNextMatch());
         QVERIFY(f.tree->SelectNextMatch());
         QCOMPARE(f.current(), QStringLiteral("Shredder"));
@@ -277,10 +279,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, filter);
         SearchFixture f(outlineA);
-        f.edit->setText("x");
+        f.edit->setText(u"x"_s);
         f.edit->setText(filter);
         if (filter.isEmpty())
-            f.tree->setCurrentIndex(f.index("Colors"));
+            f.tree->setCurrentIndex(f.index(u"Colors"_s));
         const QString before = f.current();
         QSignalSpy matched(f.tree, &TZelmSearchTreeview::matchSelected);
         QSignalSpy returnPressed(f.edit, &QLineEdit::returnPressed);
@@ -297,18 +299,18 @@ private Q_SLOTS:
     {
         QStringList lines;
         for (int group = 0; group < 60; ++group)
-            lines << QString("0:Group %1").arg(group) << QString("1:Sub %1").arg(group)
-                  << QString("2:Item %1 match").arg(group);
+            lines << u"0:Group %1"_s.arg(group) << u"1:Sub %1"_s.arg(group)
+                  << u"2:Item %1 match"_s.arg(group);
         SearchFixture f(lines.join(u';'), {240, 160});
-        f.edit->setText("match");
-        f.tree->collapse(f.index("Group 59"));
+        f.edit->setText(u"match"_s);
+        f.tree->collapse(f.index(u"Group 59"_s));
         QVERIFY(f.tree->SelectPreviousMatch());
         QCOMPARE(f.current(), QStringLiteral("Item 59 match"));
-        QVERIFY(f.tree->isExpanded(f.index("Group 59")));
-        QVERIFY(f.inView(f.index("Item 59 match")));
+        QVERIFY(f.tree->isExpanded(f.index(u"Group 59"_s)));
+        QVERIFY(f.inView(f.index(u"Item 59 match"_s)));
         QVERIFY(f.tree->SelectNextMatch()); // wraps to the top
         QCOMPARE(f.current(), QStringLiteral("Item 0 match"));
-        QVERIFY(f.inView(f.index("Item 0 match")));
+        QVERIFY(f.inView(f.index(u"Item 0 match"_s)));
     }
 
     // -- Back to the whole outline -----------------------------------------
@@ -319,17 +321,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("start"); // current in the filtered tree; empty: none
         QTest::addColumn<QString>("tree");  // the whole outline after clearing, expanded nodes marked
 
-        const QString rest = ",Fruits(Apple,Cherry(Red cherry,Black cherry)),Tools(Shredder,Saw),Redwood";
-        QTest::newRow("depth 0") << true << "Redwood" << "Colors(Red,Green,Blue)" + rest;
-        QTest::newRow("depth 1") << true << "Red" << "Colors+(Red,Green,Blue)" + rest;
+        const QString rest = u",Fruits(Apple,Cherry(Red cherry,Black cherry)),Tools(Shredder,Saw),Redwood"_s;
+        QTest::newRow("depth 0") << true << u"Redwood"_s << u"Colors(Red,Green,Blue)"_s + rest;
+        QTest::newRow("depth 1") << true << u"Red"_s << u"Colors+(Red,Green,Blue)"_s + rest;
         QTest::newRow("depth 2") << true << "Red cherry"
                                  << "Colors(Red,Green,Blue),Fruits+(Apple,Cherry+(Red cherry,Black cherry)),"
                                     "Tools(Shredder,Saw),Redwood";
         QTest::newRow("a parent") << true << "Cherry"
                                   << "Colors(Red,Green,Blue),Fruits+(Apple,Cherry(Red cherry,Black cherry)),"
                                      "Tools(Shredder,Saw),Redwood";
-        QTest::newRow("none") << true << "" << "Colors(Red,Green,Blue)" + rest;
-        QTest::newRow("off") << false << "Red cherry" << "Colors(Red,Green,Blue)" + rest;
+        QTest::newRow("none") << true << u""_s << u"Colors(Red,Green,Blue)"_s + rest;
+        QTest::newRow("off") << false << u"Red cherry"_s << u"Colors(Red,Green,Blue)"_s + rest;
     }
     void keepCurrentOnClear()
     {
@@ -339,7 +341,7 @@ private Q_SLOTS:
         SearchFixture f(outlineRed);
         QVERIFY(!f.tree->KeepCurrentOnClear());
         f.tree->SetKeepCurrentOnClear(keep);
-        f.edit->setText("red");
+        f.edit->setText(u"red"_s);
         if (!start.isEmpty())
             f.tree->setCurrentIndex(f.index(start));
         QSignalSpy results(f.tree, &TZelmSearchTreeview::searchResultChanged);
@@ -366,14 +368,14 @@ private Q_SLOTS:
         QFETCH(bool, keep);
         SearchFixture f(outlineRed);
         f.tree->SetKeepCurrentOnClear(keep);
-        QTest::keyClicks(f.edit, "cherr");
-        f.tree->setCurrentIndex(f.index("Black cherry"));
+        QTest::keyClicks(f.edit, u"cherr"_s);
+        f.tree->setCurrentIndex(f.index(u"Black cherry"_s));
         QStringList seen;
         for (int letter = 0; letter < 5; ++letter) {
             QTest::keyClick(f.edit, Qt::Key_Backspace);
             seen << f.current();
         }
-        const QString kept = keep ? "Black cherry" : "";
+        const QString kept = keep ? u"Black cherry"_s : u""_s;
         QCOMPARE(seen, QStringList(5, kept));
         QCOMPARE(f.selected(), keep ? QStringList{kept} : QStringList());
     }
@@ -382,11 +384,11 @@ private Q_SLOTS:
     {
         SearchFixture f(outlineRed);
         f.tree->SetKeepCurrentOnClear(true);
-        QTest::keyClicks(f.edit, "ch");
-        f.tree->setCurrentIndex(f.index("Black cherry"));
-        QTest::keyClicks(f.edit, "err");
+        QTest::keyClicks(f.edit, u"ch"_s);
+        f.tree->setCurrentIndex(f.index(u"Black cherry"_s));
+        QTest::keyClicks(f.edit, u"err"_s);
         QCOMPARE(f.current(), QStringLiteral("Black cherry"));
-        QTest::keyClicks(f.edit, "x");
+        QTest::keyClicks(f.edit, u"x"_s);
         QCOMPARE(f.current(), QString());
     }
 
@@ -394,42 +396,43 @@ private Q_SLOTS:
     {
         QStringList lines;
         for (int group = 0; group < 300; ++group)
-            lines << QString("0:Group %1").arg(group) << QString("1:Item %1").arg(group);
+            lines << u"0:Group %1"_s.arg(group) << u"1:Item %1"_s.arg(group);
         SearchFixture f(lines.join(u';'), {240, 160});
         f.tree->SetKeepCurrentOnClear(true);
-        f.edit->setText("item 2");
-        f.tree->setCurrentIndex(f.index("Item 250"));
+        f.edit->setText(u"item 2"_s);
+        f.tree->setCurrentIndex(f.index(u"Item 250"_s));
         f.edit->clear();
         QCOMPARE(f.current(), QStringLiteral("Item 250"));
         QVERIFY(f.tree->verticalScrollBar()->value() > 0);
-        QVERIFY(f.inView(f.index("Item 250")));
-        QVERIFY(f.tree->isExpanded(f.index("Group 250")));
-        QVERIFY(!f.tree->isExpanded(f.index("Group 249")));
+        QVERIFY(f.inView(f.index(u"Item 250"_s)));
+        QVERIFY(f.tree->isExpanded(f.index(u"Group 250"_s)));
+        QVERIFY(!f.tree->isExpanded(f.index(u"Group 249"_s)));
     }
 
     void aLoadKeepsNothing()
     {
         SearchFixture f(outlineRed);
         f.tree->SetKeepCurrentOnClear(true);
-        f.edit->setText("red");
-        f.tree->setCurrentIndex(f.index("Red"));
-        f.tree->LoadFromFile(WriteOutline(f.dir, "b.txt", outlineRed));
+        f.edit->setText(u"red"_s);
+        f.tree->setCurrentIndex(f.index(u"Red"_s));
+        f.tree->LoadFromFile(WriteOutline(f.dir, u"b.txt"_s, outlineRed));
         QVERIFY(!f.tree->currentIndex().isValid());
-        QCOMPARE(RenderTree(*f.tree, Marks::Expanded), treeA + ",Redwood");
+        QCOMPARE(RenderTree(*f.tree, Marks::Expanded), treeA + u",Redwood"_s);
     }
 
     void aFailedClearStillKeepsANodeItBuilt()
     {
         // Under "kid": Root(Kid),Next. The whole outline fails at Deep, after
         // Root(Kid),Next: Kid is among the nodes built.
-        LoadedTree loaded("");
-        QVERIFY_THROWS_EXCEPTION(ETreeViewError,
-                                 loaded.tree.LoadFromFile(WriteOutline(loaded.dir, "bad.txt", "0:Root;1:Kid;0:Next;2:Deep")));
+        LoadedTree loaded(u""_s);
+        QVERIFY_THROWS_EXCEPTION(
+            ETreeViewError,
+            loaded.tree.LoadFromFile(WriteOutline(loaded.dir, u"bad.txt"_s, u"0:Root;1:Kid;0:Next;2:Deep"_s)));
         loaded.tree.SetKeepCurrentOnClear(true);
-        loaded.tree.BuildTree("kid");
-        loaded.tree.setCurrentIndex(find(loaded.tree, "Kid"));
-        QVERIFY_THROWS_EXCEPTION(ETreeViewError, loaded.tree.BuildTree(""));
-        QCOMPARE(loaded.tree.currentIndex(), find(loaded.tree, "Kid"));
+        loaded.tree.BuildTree(u"kid"_s);
+        loaded.tree.setCurrentIndex(find(loaded.tree, u"Kid"_s));
+        QVERIFY_THROWS_EXCEPTION(ETreeViewError, loaded.tree.BuildTree(u""_s));
+        QCOMPARE(loaded.tree.currentIndex(), find(loaded.tree, u"Kid"_s));
         QCOMPARE(RenderTree(loaded.tree, Marks::Expanded), QStringLiteral("Root+(Kid),Next"));
     }
 
@@ -456,7 +459,7 @@ private Q_SLOTS:
         SearchFixture f(outline);
         QVERIFY(f.tree->EmptyText().isEmpty());
         f.tree->SetEmptyText(emptyText);
-        f.edit->setText("x");
+        f.edit->setText(u"x"_s);
         f.edit->setText(filter);
 
         // What the text adds to the picture: only pixels in the middle of
@@ -487,17 +490,17 @@ private Q_SLOTS:
 
         const QMetaEnum modes = QMetaEnum::fromType<TZelmSearchTreeview::TCaseMode>();
         QCOMPARE(modes.keyCount(), 3);
-        QCOMPARE(QString(modes.key(0)), QStringLiteral("AsciiFold"));
-        QCOMPARE(QString(modes.key(1)), QStringLiteral("UnicodeFold"));
-        QCOMPARE(QString(modes.key(2)), QStringLiteral("MatchCase"));
+        QCOMPARE(QString::fromLatin1(modes.key(0)), QStringLiteral("AsciiFold"));
+        QCOMPARE(QString::fromLatin1(modes.key(1)), QStringLiteral("UnicodeFold"));
+        QCOMPARE(QString::fromLatin1(modes.key(2)), QStringLiteral("MatchCase"));
         // Forms set the mode by its name.
-        QVERIFY(tree.setProperty("CaseMode", "UnicodeFold"));
+        QVERIFY(tree.setProperty("CaseMode", u"UnicodeFold"_s));
         QCOMPARE(tree.CaseMode(), TZelmSearchTreeview::UnicodeFold);
-        QVERIFY(tree.setProperty("CaseMode", "MatchCase"));
+        QVERIFY(tree.setProperty("CaseMode", u"MatchCase"_s));
         QCOMPARE(tree.property("CaseMode").value<TZelmSearchTreeview::TCaseMode>(), TZelmSearchTreeview::MatchCase);
         QVERIFY(tree.setProperty("HighlightMatches", true));
         QVERIFY(tree.HighlightMatches());
-        QVERIFY(tree.setProperty("EmptyText", "Nothing"));
+        QVERIFY(tree.setProperty("EmptyText", u"Nothing"_s));
         QCOMPARE(tree.EmptyText(), QStringLiteral("Nothing"));
         QVERIFY(tree.setProperty("KeepCurrentOnClear", true));
         QVERIFY(tree.KeepCurrentOnClear());
@@ -510,8 +513,8 @@ private Q_SLOTS:
         // German, Russian and Greek words in mixed case; each filter a
         // recased piece of a word. The reference marks every unit of every
         // occurrence, comparing units folded by Qt's simple case folding.
-        static const QStringList words{"Übersicht", "straße", "STRASSE", "Ärger", "öl",   "Москва",
-                                       "ПРИВЕТ",    "ёлка",   "Ёж",      "Σοφία", "ΌΡΟΣ", "école"};
+        static const QStringList words{u"Übersicht"_s, u"straße"_s, u"STRASSE"_s, u"Ärger"_s, u"öl"_s,   u"Москва"_s,
+                                       u"ПРИВЕТ"_s,    u"ёлка"_s,   u"Ёж"_s,      u"Σοφία"_s, u"ΌΡΟΣ"_s, u"école"_s};
         std::mt19937 random(6);
         auto recase = [&](QString text) {
             for (QChar& unit : text)
@@ -552,7 +555,7 @@ private Q_SLOTS:
                     else if (marked[i])
                         wanted.back().End = i + 1;
                 const FilterMatcher matcher(filter, mode);
-                const QString what = QString("%1 in %2 up to %3, mode %4").arg(filter, label).arg(limit).arg(mode);
+                const QString what = u"%1 in %2 up to %3, mode %4"_s.arg(filter, label).arg(limit).arg(mode);
                 QVERIFY2(matcher.Occurrences(label, limit) == wanted, qPrintable(what));
                 QVERIFY2(matcher.Contains(label) == contains, qPrintable(what));
             }

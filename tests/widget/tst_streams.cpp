@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,8 +34,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("with mark") << QByteArray("\xFF\xFE") + Le("A\r\n\tb\r\n\tc") << "A(b,c)";
-        QTest::newRow("without mark, lone line ends") << Le("A\n\tb\rC") << "A(b),C";
+        QTest::newRow("with mark") << QByteArray("\xFF\xFE") + Le(u"A\r\n\tb\r\n\tc"_s) << u"A(b,c)"_s;
+        QTest::newRow("without mark, lone line ends") << Le(u"A\n\tb\rC"_s) << u"A(b),C"_s;
         QTest::newRow("stops at U+0000") << Le(std::u16string_view(u"A\n\0B", 4)) << "A";
         QTest::newRow("empty") << QByteArray() << "";
     }
@@ -49,15 +50,15 @@ private Q_SLOTS:
         QCOMPARE(RenderTree(tree), shown);
         QVERIFY(!tree.SearchMode());
         // The same bytes from a file give the same tree.
-        LoadedTree f("0:other");
-        WriteBytes(f.file("same.txt"), bytes);
-        f.tree.LoadFromFile(f.file("same.txt"));
+        LoadedTree f(u"0:other"_s);
+        WriteBytes(f.file(u"same.txt"_s), bytes);
+        f.tree.LoadFromFile(f.file(u"same.txt"_s));
         QCOMPARE(RenderTree(f.tree), shown);
     }
 
     void malformedLevelsFailAsInAFile()
     {
-        QByteArray bytes = Le("A\n\t\tdeep");
+        QByteArray bytes = Le(u"A\n\t\tdeep"_s);
         QBuffer stream(&bytes);
         QVERIFY(stream.open(QIODevice::ReadOnly));
         TZelmSearchTreeview tree;
@@ -67,8 +68,8 @@ private Q_SLOTS:
 
     void unreadableDeviceFailsWithItsError()
     {
-        LoadedTree f("0:Kept;1:leaf");
-        QFile file(f.file("closed.txt"));
+        LoadedTree f(u"0:Kept;1:leaf"_s);
+        QFile file(f.file(u"closed.txt"_s));
         const QString message = ErrorOf<EFReadError>([&] { f.tree.LoadFromStream(&file); });
         QVERIFY2(message.startsWith(QStringLiteral("Cannot read file \"") + file.fileName() + QStringLiteral("\". ")),
                  qPrintable(message));
@@ -80,22 +81,22 @@ private Q_SLOTS:
 
     void savesAsTheFileSaves()
     {
-        LoadedTree f("0:A;1:b;2:c;0:D");
+        LoadedTree f(u"0:A;1:b;2:c;0:D"_s);
         QByteArray bytes;
         QBuffer stream(&bytes);
         QVERIFY(stream.open(QIODevice::WriteOnly));
         f.tree.SaveToStream(&stream);
-        f.tree.SaveToFile(f.file("out.txt"));
-        QCOMPARE(bytes, ReadBytes(f.file("out.txt")));
-        QCOMPARE(bytes, Le("A\r\n\tb\r\n\t\tc\r\nD\r\n"));
+        f.tree.SaveToFile(f.file(u"out.txt"_s));
+        QCOMPARE(bytes, ReadBytes(f.file(u"out.txt"_s)));
+        QCOMPARE(bytes, Le(u"A\r\n\tb\r\n\t\tc\r\nD\r\n"_s));
     }
 
     void saveDoesNothingInSearchMode()
     {
-        LoadedTree f("0:A;1:b");
+        LoadedTree f(u"0:A;1:b"_s);
         QLineEdit edit;
         f.tree.SetSearchBox(&edit);
-        edit.setText("b");
+        edit.setText(u"b"_s);
         QByteArray bytes;
         QBuffer stream(&bytes);
         QVERIFY(stream.open(QIODevice::WriteOnly));
@@ -105,7 +106,7 @@ private Q_SLOTS:
 
     void unwritableDeviceFailsWithItsError()
     {
-        LoadedTree f("0:A");
+        LoadedTree f(u"0:A"_s);
         QByteArray bytes("old");
         QBuffer stream(&bytes);
         QVERIFY(stream.open(QIODevice::ReadOnly));

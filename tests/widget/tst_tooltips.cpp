@@ -8,11 +8,12 @@
 #include <QToolTip>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString longLabel = "A label long enough to be cut off at the right edge of this narrow tree, and then some";
-const QString middleLabel = "Cut when scrolled";
+const QString longLabel = u"A label long enough to be cut off at the right edge of this narrow tree, and then some"_s;
+const QString middleLabel = u"Cut when scrolled"_s;
 
 /// The tool tip shown after a help event at a point of a view's viewport.
 QString tipAt(QAbstractItemView& view, QPoint at)
@@ -48,25 +49,26 @@ private Q_SLOTS:
         QFETCH(QString, spot);
         QFETCH(bool, toolTips);
         QFETCH(QString, tip);
-        TreeWindow f("0:Parent;1:" + longLabel + ";1:Short", {220, 200});
-        f.tree->setToolTip("The tree's own tip");
+        TreeWindow f(u"0:Parent;1:"_s + longLabel + u";1:Short"_s, {220, 200});
+        f.tree->setToolTip(u"The tree's own tip"_s);
         f.tree->SetToolTips(toolTips);
-        f.node("Parent").Expand();
+        f.node(u"Parent"_s).Expand();
         f.Show();
         PlainTree plain(*f.tree);
-        plain.view.setToolTip("The tree's own tip");
-        const QRect last = f.tree->visualRect(f.index("Short"));
-        const QRect label = spot == "below" ? QRect() : f.tree->LabelRect(f.index(spot));
-        const QPoint at = spot == "below" ? QPoint(40, last.bottom() + 30) : QPoint(label.left() + 5, label.center().y());
+        plain.view.setToolTip(u"The tree's own tip"_s);
+        const QRect last = f.tree->visualRect(f.index(u"Short"_s));
+        const QRect label = spot == u"below"_s ? QRect() : f.tree->LabelRect(f.index(spot));
+        const QPoint at
+            = spot == u"below"_s ? QPoint(40, last.bottom() + 30) : QPoint(label.left() + 5, label.center().y());
         QCOMPARE(tipAt(*f.tree, at), tip);
-        if (tip == "The tree's own tip")
+        if (tip == u"The tree's own tip"_s)
             QCOMPARE(tipAt(plain.view, at), tip); // as over a plain QTreeView
     }
 
     void aLabelCutAtTheLeftEdgeGetsItsTip()
     {
-        TreeWindow f("0:Parent;1:" + longLabel + ";1:" + middleLabel, {220, 200});
-        f.node("Parent").Expand();
+        TreeWindow f(u"0:Parent;1:"_s + longLabel + u";1:"_s + middleLabel, {220, 200});
+        f.node(u"Parent"_s).Expand();
         f.Show();
         QScrollBar* bar = f.tree->horizontalScrollBar();
         QTRY_VERIFY(bar->maximum() > 100);

@@ -7,10 +7,11 @@
 #include <QTreeView>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const char* const outline = "0:Parent;1:First;1:Middle;2:Deep;1:Last;0:Other";
+const QString outline = u"0:Parent;1:First;1:Middle;2:Deep;1:Last;0:Other"_s;
 
 /// The indentation of every shown row (left of its item), as an image.
 QImage indentation(QAbstractItemView* view, const QModelIndex& index)
@@ -23,12 +24,12 @@ QImage indentation(QAbstractItemView* view, const QModelIndex& index)
 struct PlainTree {
     explicit PlainTree(QStyle* style, QSize size)
     {
-        auto* parent = new QStandardItem("Parent");
-        auto* middle = new QStandardItem("Middle");
-        middle->appendRow(new QStandardItem("Deep"));
-        parent->appendRows({new QStandardItem("First"), middle, new QStandardItem("Last")});
+        auto* parent = new QStandardItem(u"Parent"_s);
+        auto* middle = new QStandardItem(u"Middle"_s);
+        middle->appendRow(new QStandardItem(u"Deep"_s));
+        parent->appendRows({new QStandardItem(u"First"_s), middle, new QStandardItem(u"Last"_s)});
         model.appendRow({parent});
-        model.appendRow({new QStandardItem("Other")});
+        model.appendRow({new QStandardItem(u"Other"_s)});
         view.setStyle(style);
         view.setModel(&model);
         view.setHeaderHidden(true);
@@ -66,7 +67,7 @@ private Q_SLOTS:
     void theIndentationIsWhatAQTreeViewPaints()
     {
         QFETCH(QString, item);
-        std::unique_ptr<QStyle> windows(QStyleFactory::create("Windows"));
+        std::unique_ptr<QStyle> windows(QStyleFactory::create(u"Windows"_s));
         QVERIFY(windows);
         TreeWindow f(outline, {300, 300});
         f.tree->setStyle(windows.get());
@@ -86,34 +87,34 @@ private Q_SLOTS:
 
     void showLinesOffLeavesOnlyTheButtons()
     {
-        std::unique_ptr<QStyle> windows(QStyleFactory::create("Windows"));
+        std::unique_ptr<QStyle> windows(QStyleFactory::create(u"Windows"_s));
         TreeWindow f(outline, {300, 300});
         f.tree->setStyle(windows.get());
         f.tree->FullExpand();
         f.Show();
         const QRgb base = f.tree->palette().color(QPalette::Base).rgb() & 0xFFFFFF;
-        const QModelIndex leaf = f.index("First");
+        const QModelIndex leaf = f.index(u"First"_s);
         QVERIFY(countUnlike(indentation(f.tree, leaf), base) > 0); // its lines
         f.tree->SetShowLines(false);
         QCOMPARE(countUnlike(indentation(f.tree, leaf), base), 0);
         // A parent keeps its button, and the button still toggles it.
-        const QModelIndex middle = f.index("Middle");
+        const QModelIndex middle = f.index(u"Middle"_s);
         QVERIFY(countUnlike(indentation(f.tree, middle), base) > 0);
         const QRect button = f.tree->ButtonRect(middle);
         f.tree->WMLButtonDown(button.center().x(), button.center().y());
-        QVERIFY(!f.node("Middle").Expanded());
+        QVERIFY(!f.node(u"Middle"_s).Expanded());
     }
 
     void fusionDrawsNoLines()
     {
-        std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(u"Fusion"_s));
         TreeWindow f(outline, {300, 300});
         f.tree->setStyle(fusion.get());
         f.tree->FullExpand();
         f.Show();
         const QRgb base = f.tree->palette().color(QPalette::Base).rgb() & 0xFFFFFF;
-        QCOMPARE(countUnlike(indentation(f.tree, f.index("Deep")), base), 0);
-        QVERIFY(countUnlike(indentation(f.tree, f.index("Middle")), base) > 0); // the arrow
+        QCOMPARE(countUnlike(indentation(f.tree, f.index(u"Deep"_s)), base), 0);
+        QVERIFY(countUnlike(indentation(f.tree, f.index(u"Middle"_s)), base) > 0); // the arrow
     }
 };
 

@@ -5,13 +5,14 @@
 #include <QSignalSpy>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 struct PressFixture : TreeWindow {
-    PressFixture() : TreeWindow("0:Parent;1:Leaf one;1:Leaf two;0:Closed;1:Hidden;0:Lone leaf", {300, 300})
+    PressFixture() : TreeWindow(u"0:Parent;1:Leaf one;1:Leaf two;0:Closed;1:Hidden;0:Lone leaf"_s, {300, 300})
     {
-        node("Parent").Expand();
+        node(u"Parent"_s).Expand();
         Show();
     }
 
@@ -57,7 +58,7 @@ private Q_SLOTS:
         QTest::addColumn<Spot>("spot");
         QTest::addColumn<QString>("selection");
         QTest::addColumn<QString>("shown");
-        const QString initial = "Parent+(Leaf one,Leaf two),Closed(Hidden),Lone leaf";
+        const QString initial = u"Parent+(Leaf one,Leaf two),Closed(Hidden),Lone leaf"_s;
         QTest::newRow("leaf label") << "Leaf two" << Spot::Label << "Leaf two" << initial;
         QTest::newRow("top-level leaf label") << "Lone leaf" << Spot::Label << "Lone leaf" << initial;
         QTest::newRow("parent label") << "Parent" << Spot::Label << "" << initial;
@@ -76,7 +77,8 @@ private Q_SLOTS:
         const QRect pixels = f.painted(index, spot == Spot::Button);
         QVERIFY(!pixels.isEmpty());
         const QRect rect = spot == Spot::Label ? f.tree->LabelRect(index) : f.tree->ButtonRect(index);
-        QVERIFY2(rect.contains(pixels), qPrintable(QString("%1 outside %2").arg(QDebug::toString(pixels), QDebug::toString(rect))));
+        QVERIFY2(rect.contains(pixels),
+                 qPrintable(u"%1 outside %2"_s.arg(QDebug::toString(pixels), QDebug::toString(rect))));
         // A press in the middle of what is painted hits it.
         f.tree->WMLButtonDown(pixels.center().x(), pixels.center().y());
         QCOMPARE(f.selection(), selection);
@@ -112,7 +114,7 @@ private Q_SLOTS:
         f.tree->setContextMenuPolicy(Qt::CustomContextMenu);
         f.tree->setDragEnabled(true);
         f.tree->setDragDropMode(QAbstractItemView::DragOnly);
-        const QModelIndex lone = f.index("Lone leaf");
+        const QModelIndex lone = f.index(u"Lone leaf"_s);
         f.tree->selectionModel()->setCurrentIndex(lone, QItemSelectionModel::NoUpdate);
         QSignalSpy menus(f.tree, &QWidget::customContextMenuRequested);
         QSignalSpy clicked(f.tree, &QAbstractItemView::clicked);
@@ -131,9 +133,9 @@ private Q_SLOTS:
         QCOMPARE(menus.count(), contextMenus);
 
         // A later left press on a leaf's label is a press, not a click.
-        const QPoint leaf = f.tree->viewport()->mapTo(&f.window, f.tree->LabelRect(f.index("Leaf two")).center());
+        const QPoint leaf = f.tree->viewport()->mapTo(&f.window, f.tree->LabelRect(f.index(u"Leaf two"_s)).center());
         QTest::mouseClick(window, Qt::LeftButton, {}, leaf);
-        QCOMPARE(f.selection(), "Leaf two");
+        QCOMPARE(f.selection(), u"Leaf two"_s);
         QCOMPARE(clicked.count(), 0);
         QCOMPARE(pressed.count(), 0);
     }

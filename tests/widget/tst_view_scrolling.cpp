@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,9 +34,9 @@ QString largeOutline()
 {
     QStringList lines;
     for (int group = 0; group < 10000; ++group) {
-        lines << QString("0:Group %1").arg(group);
+        lines << u"0:Group %1"_s.arg(group);
         for (int item = 0; item < 9; ++item)
-            lines << QString("1:%1 %2").arg(group == 7000 && item == 4 ? "Zeta target" : "item e").arg(group);
+            lines << u"1:%1 %2"_s.arg(group == 7000 && item == 4 ? u"Zeta target"_s : u"item e"_s).arg(group);
     }
     return lines.join(u';');
 }
@@ -58,11 +59,11 @@ class ScrollingTest : public QObject {
 private Q_SLOTS:
     void aLongLabelAtDepthEightCanBeScrolledTo()
     {
-        const QString label = "The label at depth eight, long enough to run well past the right edge of the view";
+        const QString label = u"The label at depth eight, long enough to run well past the right edge of the view"_s;
         QStringList lines;
         for (int level = 0; level < 8; ++level)
-            lines << QString("%1:Level %1").arg(level);
-        lines << "8:" + label << "0:Short";
+            lines << u"%1:Level %1"_s.arg(level);
+        lines << u"8:"_s + label << u"0:Short"_s;
         TreeWindow f(lines.join(u';'), {260, 300});
         f.tree->FullExpand();
         f.Show();
@@ -81,7 +82,7 @@ private Q_SLOTS:
         // A press where the label is now painted still hits it.
         QVERIFY(f.tree->HitTest(shown.center()).OnLabel);
 
-        f.tree->BuildTree("short"); // nothing wide left: no range
+        f.tree->BuildTree(u"short"_s); // nothing wide left: no range
         QTRY_COMPARE(bar->maximum(), 0);
     }
 
@@ -105,7 +106,7 @@ private Q_SLOTS:
         QFETCH(QString, current);
         TreeWindow f(largeOutline(), {300, 400});
         f.Show();
-        f.tree->BuildTree("e"); // every line shown, fully expanded
+        f.tree->BuildTree(u"e"_s); // every line shown, fully expanded
         QCOMPARE(TZelmSearchTreeviewPrivate::get(f.tree)->rows.Count(), std::size_t{100000});
         f.tree->setFocus();
         f.tree->setCurrentIndex(f.tree->model()->index(0, 0));
@@ -115,9 +116,9 @@ private Q_SLOTS:
         const QModelIndex now = f.tree->currentIndex();
         const int height = f.tree->viewport()->height();
         const int rowHeight = f.tree->RowHeight();
-        if (current == "#page") {
+        if (current == u"#page"_s) {
             QCOMPARE(TZelmSearchTreeviewPrivate::get(f.tree)->rowOf(now), height / rowHeight);
-        } else if (current == "#back") {
+        } else if (current == u"#back"_s) {
             // As QTreeView pages: down to the row a viewport's height below,
             // up to the row under the point that high above the row's top.
             const int up = (height + rowHeight - 1) / rowHeight;
@@ -134,9 +135,9 @@ private Q_SLOTS:
     void aHugeLabelIsMeasuredAndPaintedByItsStart()
     {
         // 5 million code units (10 MB of UTF-16) in one label.
-        const QString huge = "Start of a huge label " + QString(5'000'000, u'x');
-        TreeWindow f("0:Parent;1:" + huge + ";0:After", {300, 300});
-        f.node("Parent").Expand();
+        const QString huge = u"Start of a huge label "_s + QString(5'000'000, u'x');
+        TreeWindow f(u"0:Parent;1:"_s + huge + u";0:After"_s, {300, 300});
+        f.node(u"Parent"_s).Expand();
         f.Show();
         const QModelIndex index = f.index(huge);
         QVERIFY(index.isValid());
@@ -148,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(label.width() < metrics.horizontalAdvance(QString(TZelmSearchTreeview::MaxPaintedLabelUnits + 100, u'x')));
         QCOMPARE(f.tree->itemDelegate()->sizeHint(QStyleOptionViewItem(), index).width(), label.width());
         QVERIFY(paintedIn(*f.tree, QRect(label.left(), label.top(), 40, label.height())));
-        QVERIFY(paintedIn(*f.tree, f.tree->LabelRect(f.index("After"))));
+        QVERIFY(paintedIn(*f.tree, f.tree->LabelRect(f.index(u"After"_s))));
         QCOMPARE(index.data().toString().size(), huge.size()); // the model keeps it whole
     }
 
@@ -163,7 +164,7 @@ private Q_SLOTS:
     void toolTipsShowLabelsAsPlainText()
     {
         QFETCH(QString, text);
-        TreeWindow f("0:" + text, {200, 200});
+        TreeWindow f(u"0:"_s + text, {200, 200});
         f.Show();
         const QRect label = f.tree->LabelRect(f.index(text));
         QVERIFY(label.right() > f.tree->viewport()->width());

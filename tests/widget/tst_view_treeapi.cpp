@@ -6,10 +6,11 @@
 #include <QSignalSpy>
 
 using namespace fixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const char* const outline = "0:A;1:A1;2:A1a;2:A1b;1:A2;0:B;1:B1;2:B1a;0:C";
+const QString outline = u"0:A;1:A1;2:A1a;2:A1b;1:A2;0:B;1:B1;2:B1a;0:C"_s;
 
 struct ApiFixture : TreeWindow {
     ApiFixture() : TreeWindow(outline, {300, 300})
@@ -34,7 +35,7 @@ struct ApiFixture : TreeWindow {
     {
         QStringList said;
         for (const QModelIndex& index : shownIndexes(*tree)) {
-            said << index.data().toString() + (base->isExpanded(index) ? "+" : "");
+            said << index.data().toString() + (base->isExpanded(index) ? u"+"_s : u""_s);
         }
         return said;
     }
@@ -44,7 +45,7 @@ struct ApiFixture : TreeWindow {
         QStringList said;
         for (const QModelIndex& index : shownIndexes(*tree)) {
             const TTreeNode node = tree->NodeAt(index);
-            said << node.Text() + (node.Expanded() && node.HasChildren() ? "+" : "");
+            said << node.Text() + (node.Expanded() && node.HasChildren() ? u"+"_s : u""_s);
         }
         return said;
     }
@@ -68,28 +69,28 @@ private Q_SLOTS:
     {
         ApiFixture f;
         QAbstractItemModelTester tester(f.tree->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const QModelIndex a = f.index("A");
+        const QModelIndex a = f.index(u"A"_s);
         QVERIFY(!f.base->isExpanded(a));
         f.base->expand(a);
-        QVERIFY(f.node("A").Expanded());
+        QVERIFY(f.node(u"A"_s).Expanded());
         QVERIFY(f.base->isExpanded(a));
-        QCOMPARE(rows(*f.tree), QStringList({"A", "A1", "A2", "B", "C"}));
-        QCOMPARE(ApiFixture::reported(*f.expandedSpy), QStringList({"A"}));
+        QCOMPARE(rows(*f.tree), QStringList({u"A"_s, u"A1"_s, u"A2"_s, u"B"_s, u"C"_s}));
+        QCOMPARE(ApiFixture::reported(*f.expandedSpy), QStringList({u"A"_s}));
 
-        f.node("A").Collapse(); // the node's own call: the base hears of it
-        QVERIFY(!f.base->isExpanded(f.index("A")));
-        QCOMPARE(ApiFixture::reported(*f.collapsedSpy), QStringList({"A"}));
+        f.node(u"A"_s).Collapse(); // the node's own call: the base hears of it
+        QVERIFY(!f.base->isExpanded(f.index(u"A"_s)));
+        QCOMPARE(ApiFixture::reported(*f.collapsedSpy), QStringList({u"A"_s}));
 
-        f.node("A").Expand();
-        QVERIFY(f.base->isExpanded(f.index("A")));
-        f.base->setExpanded(f.index("A"), false);
-        QVERIFY(!f.node("A").Expanded());
-        QCOMPARE(rows(*f.tree), QStringList({"A", "B", "C"}));
+        f.node(u"A"_s).Expand();
+        QVERIFY(f.base->isExpanded(f.index(u"A"_s)));
+        f.base->setExpanded(f.index(u"A"_s), false);
+        QVERIFY(!f.node(u"A"_s).Expanded());
+        QCOMPARE(rows(*f.tree), QStringList({u"A"_s, u"B"_s, u"C"_s}));
         QCOMPARE(f.expandedSpy->count(), 2);
         QCOMPARE(f.collapsedSpy->count(), 2);
 
-        f.base->expand(f.index("C")); // a leaf: nothing to expand, no signal
-        QVERIFY(!f.base->isExpanded(f.index("C")));
+        f.base->expand(f.index(u"C"_s)); // a leaf: nothing to expand, no signal
+        QVERIFY(!f.base->isExpanded(f.index(u"C"_s)));
         QCOMPARE(f.expandedSpy->count(), 2);
     }
 
@@ -97,13 +98,13 @@ private Q_SLOTS:
     {
         ApiFixture f;
         QAbstractItemModelTester tester(f.tree->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        f.tree->BuildTree("b");
-        QCOMPARE(f.baseSays(), QStringList({"A+", "A1+", "A1b", "B+", "B1+", "B1a"}));
+        f.tree->BuildTree(u"b"_s);
+        QCOMPARE(f.baseSays(), QStringList({u"A+"_s, u"A1+"_s, u"A1b"_s, u"B+"_s, u"B1+"_s, u"B1a"_s}));
         QCOMPARE(f.baseSays(), f.nodesSay());
-        f.base->collapse(f.index("A1"));
-        QCOMPARE(f.nodesSay(), QStringList({"A+", "A1", "B+", "B1+", "B1a"}));
+        f.base->collapse(f.index(u"A1"_s));
+        QCOMPARE(f.nodesSay(), QStringList({u"A+"_s, u"A1"_s, u"B+"_s, u"B1+"_s, u"B1a"_s}));
         f.tree->BuildTree(QString());
-        QCOMPARE(f.baseSays(), QStringList({"A", "B", "C"}));
+        QCOMPARE(f.baseSays(), QStringList({u"A"_s, u"B"_s, u"C"_s}));
     }
 
     void bulkCallsThroughTheBase_data()
@@ -111,13 +112,15 @@ private Q_SLOTS:
         QTest::addColumn<Call>("call");
         QTest::addColumn<QString>("shown");      // "+" marks expanded nodes
         QTest::addColumn<QStringList>("expanded"); // reported, sorted
-        const QString all = "A+(A1+(A1a,A1b),A2),B+(B1+(B1a)),C";
-        QTest::newRow("expand") << Call::Expand << "A+(A1(A1a,A1b),A2),B(B1(B1a)),C" << QStringList{"A"};
-        QTest::newRow("setExpanded") << Call::SetExpanded << "A+(A1(A1a,A1b),A2),B(B1(B1a)),C" << QStringList{"A"};
-        QTest::newRow("expandAll") << Call::ExpandAll << all << QStringList{"A", "A1", "B", "B1"};
+        const QString all = u"A+(A1+(A1a,A1b),A2),B+(B1+(B1a)),C"_s;
+        QTest::newRow("expand") << Call::Expand << u"A+(A1(A1a,A1b),A2),B(B1(B1a)),C"_s << QStringList{u"A"_s};
+        QTest::newRow("setExpanded") << Call::SetExpanded << u"A+(A1(A1a,A1b),A2),B(B1(B1a)),C"_s
+                                     << QStringList{u"A"_s};
+        QTest::newRow("expandAll") << Call::ExpandAll << all << QStringList{u"A"_s, u"A1"_s, u"B"_s, u"B1"_s};
         QTest::newRow("expandRecursively") << Call::ExpandRecursively << "A+(A1+(A1a,A1b),A2),B(B1(B1a)),C"
-                                           << QStringList{"A", "A1"};
-        QTest::newRow("star key") << Call::Star << "A+(A1+(A1a,A1b),A2),B(B1(B1a)),C" << QStringList{"A", "A1"};
+                                           << QStringList{u"A"_s, u"A1"_s};
+        QTest::newRow("star key") << Call::Star << u"A+(A1+(A1a,A1b),A2),B(B1(B1a)),C"_s
+                                  << QStringList{u"A"_s, u"A1"_s};
     }
 
     void bulkCallsThroughTheBase()
@@ -127,7 +130,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expanded);
         ApiFixture f;
         QAbstractItemModelTester tester(f.tree->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const QModelIndex a = f.index("A");
+        const QModelIndex a = f.index(u"A"_s);
         switch (call) {
         case Call::Expand: f.base->expand(a); break;
         case Call::SetExpanded: f.base->setExpanded(a, true); break;
@@ -150,18 +153,18 @@ private Q_SLOTS:
         ApiFixture f;
         QAbstractItemModelTester tester(f.tree->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         f.base->expandAll();
-        QCOMPARE(RenderTree(*f.tree, Marks::Expanded), "A+(A1+(A1a,A1b),A2),B+(B1+(B1a)),C");
+        QCOMPARE(RenderTree(*f.tree, Marks::Expanded), u"A+(A1+(A1a,A1b),A2),B+(B1+(B1a)),C"_s);
         f.base->collapseAll();
-        QCOMPARE(RenderTree(*f.tree, Marks::Expanded), "A(A1(A1a,A1b),A2),B(B1(B1a)),C");
+        QCOMPARE(RenderTree(*f.tree, Marks::Expanded), u"A(A1(A1a,A1b),A2),B(B1(B1a)),C"_s);
         // Each node that changed is reported at most once; a node the change
         // hides has no row to report it by, unless QTreeView's own set held
         // it, but every node still shown is reported.
         const QStringList reported = ApiFixture::reported(*f.collapsedSpy);
         QCOMPARE(QSet<QString>(reported.begin(), reported.end()).size(), reported.size());
-        QVERIFY(reported.contains("A") && reported.contains("B"));
+        QVERIFY(reported.contains(u"A"_s) && reported.contains(u"B"_s));
         for (const QString& text : reported)
-            QVERIFY(QStringList({"A", "A1", "B", "B1"}).contains(text));
-        QCOMPARE(f.baseSays(), QStringList({"A", "B", "C"}));
+            QVERIFY(QStringList({u"A"_s, u"A1"_s, u"B"_s, u"B1"_s}).contains(text));
+        QCOMPARE(f.baseSays(), QStringList({u"A"_s, u"B"_s, u"C"_s}));
     }
 
     void expandToDepthOnTheWidget_data()
@@ -178,7 +181,7 @@ private Q_SLOTS:
         QFETCH(int, depth);
         QFETCH(QString, shown);
         ApiFixture f;
-        f.node("B1").Expand(); // hidden, expanded: deeper than 0 gets collapsed
+        f.node(u"B1"_s).Expand(); // hidden, expanded: deeper than 0 gets collapsed
         f.tree->expandToDepth(depth);
         QCOMPARE(RenderTree(*f.tree, Marks::Expanded), shown);
         QCOMPARE(f.baseSays(), f.nodesSay());
@@ -187,10 +190,10 @@ private Q_SLOTS:
     void theCurrentNodeSurvivesABulkChange()
     {
         ApiFixture f;
-        f.tree->setCurrentIndex(f.index("C"));
+        f.tree->setCurrentIndex(f.index(u"C"_s));
         f.base->expandAll();
-        QCOMPARE(f.tree->currentIndex().data().toString(), "C");
-        QCOMPARE(f.tree->Selected().Text(), "C");
+        QCOMPARE(f.tree->currentIndex().data().toString(), u"C"_s);
+        QCOMPARE(f.tree->Selected().Text(), u"C"_s);
     }
 };
 
