@@ -3,11 +3,13 @@
 #include "CaseFold.h"
 #include <Zelm/OutlineCore/Exceptions.h>
 #include "LineMatcher.h"
+#include "NarrowingCache.h"
 #include "ParallelLoops.h"
 #include "RebuildPaths.h"
 #include "TextConversion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <cstdint>
 #include <exception>
@@ -30,120 +32,326 @@ struct PruneState {
 };
 
 /// The prune pass over the lines [begin, end), last to first, as the rebuild
-/// defines it; kept lines are written downwards from out and the new start is
-/// returned. What a line is (leaf, parent, other) depends on the level of the
-/// line after it, which state.previousLevel holds on entry.
-template <typename Matched>
-std::uint32_t* pruneBackwards(const OutlineLines& source, std::size_t begin, std::size_t end, PruneState& state,
-                              std::uint32_t* out, Matched&& matched)
+/// defines it; keep(line) is called for every kept line, last first. What a
+/// line is (leaf, parent, other) depends on the level of the line after it,
+/// which state.previousLevel holds on entry.
+template <typename Matched, typename Keep>
+void pruneBackwards(const OutlineLines& source, std::size_t begin, std::size_t end, PruneState& state,
+                    Matched&& matched, Keep&& keep)
 {
     for (std::size_t line = end; line-- > begin;) {
         const std::size_t level = source.Level(line);
         state.lowestLevel = std::min(state.lowestLevel, level);
-        bool keep;
+        bool kept;
         if (level >= state.previousLevel) { // a leaf: the next line is not deeper
-            keep = matched(line);
-            if (keep) {
+            kept = matched(line);
+            if (kept) {
                 state.matchPending = true;
                 state.expectedAncestorLevel = level - 1; // unused when level is 0
             }
         } else if (level + 1 == state.previousLevel) { // a parent of the next line
-            keep = state.matchPending && level == state.expectedAncestorLevel;
-            if (keep) {
+            kept = state.matchPending && level == state.expectedAncestorLevel;
+            if (kept) {
                 --state.expectedAncestorLevel;
                 if (level == 0)
                     state.matchPending = false;
             }
         } else { // the next line is two or more levels deeper: left alone
-            keep = true;
+            kept = true;
         }
-        if (keep)
-            *--out = static_cast<std::uint32_t>(line);
+        if (kept)
+            keep(line);
         state.previousLevel = level;
     }
-    return out;
+}
+
+constexpr std::uint64_t bitOf(std::size_t bit) noexcept
+{
+    return std::uint64_t{1} << (bit % 64);
+}
+
+bool testBit(const std::uint64_t* words, std::size_t bit) noexcept
+{
+    return (words[bit / 64] & bitOf(bit)) != 0;
+}
+
+/// A chunk of lines [Begin, End) with bit arrays of its own that keep the
+/// outline-wide word borders: bit b of word k stands for line Base + 64 k + b,
+/// where Base is Begin rounded down to 64. So its words copy straight into
+/// an outline-wide array, and only its first and last word may be shared
+/// with a neighbour.
+struct LineChunk {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+    std::size_t Base = 0;
+
+    LineChunk(std::size_t begin, std::size_t end) : Begin(begin), End(end), Base(begin / 64 * 64) {}
+
+    std::size_t Words() const noexcept { return End == Begin ? 0 : (End - 1) / 64 - Begin / 64 + 1; }
+    std::size_t FirstWord() const noexcept { return Base / 64; }
+    /// The bits of word k that stand for the chunk's own lines.
+    std::uint64_t Mask(std::size_t k) const noexcept
+    {
+        const std::size_t from = std::max(Begin, Base + 64 * k) - (Base + 64 * k);
+        const std::size_t to = std::min(End, Base + 64 * k + 64) - (Base + 64 * k);
+        const std::uint64_t below = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+        return below & ~((std::uint64_t{1} << from) - 1);
+    }
+    /// Whether word k is the chunk's alone.
+    bool OwnsWord(std::size_t k) const noexcept { return Mask(k) == ~std::uint64_t{0}; }
+};
+
+/// How the lines that match a filter are found.
+enum class MatchSource {
+    Cached,     // the filter's own bits, from an earlier rebuild
+    Candidates, // searched among the lines a filter inside it matched
+    OneScan,    // one scan over the text of all lines
+    EachLine,   // a search of each line its letter set admits
+};
+
+/// What the matching of one rebuild works from.
+struct MatchPlan {
+    MatchSource Source = MatchSource::EachLine;
+    const std::uint64_t* Known = nullptr; // the cached or the candidate bits
+    std::uint64_t* Out = nullptr;         // the outline-wide bits to fill; null when cached
+};
+
+/// Makes the plan for a filter: its own bits when the cache holds them, else
+/// a slot for them, filled from the narrowest cached filter inside it when
+/// that matched few lines (a search per line pays only then; for more, one
+/// scan over the text is faster, see the matcher).
+MatchPlan planMatching(NarrowingCache& cache, const OutlineLines& source, const LineMatcher& matcher,
+                       std::u16string_view filter, NarrowingCache::Filter*& slot)
+{
+    MatchPlan plan;
+    const std::size_t count = source.Count();
+    if (const NarrowingCache::Filter* cached = cache.Find(filter)) {
+        plan.Source = MatchSource::Cached;
+        plan.Known = cached->Bits.data();
+        slot = nullptr;
+        return plan;
+    }
+    const NarrowingCache::Filter* narrower = cache.Narrowest(filter);
+    slot = &cache.Claim(narrower);
+    slot->Bits.resize((count + 63) / 64);
+    plan.Out = slot->Bits.data();
+    if (narrower != nullptr && narrower->Matches * 16 < count) {
+        plan.Source = MatchSource::Candidates;
+        plan.Known = narrower->Bits.data();
+    } else {
+        plan.Source = matcher.ManyCandidates(source) ? MatchSource::OneScan : MatchSource::EachLine;
+    }
+    return plan;
+}
+
+/// Fills the chunk's own bits (chunk.Words() of them) with its matching
+/// lines and returns how many matched.
+std::size_t matchChunk(const OutlineLines& source, const LineMatcher& matcher, const MatchPlan& plan,
+                       const LineChunk& chunk, std::uint64_t* bits)
+{
+    const std::size_t words = chunk.Words();
+    std::fill(bits, bits + words, 0);
+    switch (plan.Source) {
+    case MatchSource::Cached:
+        for (std::size_t k = 0; k < words; ++k)
+            bits[k] = plan.Known[chunk.FirstWord() + k] & chunk.Mask(k);
+        break;
+    case MatchSource::Candidates:
+        for (std::size_t k = 0; k < words; ++k) {
+            for (std::uint64_t left = plan.Known[chunk.FirstWord() + k] & chunk.Mask(k); left != 0; left &= left - 1) {
+                const std::size_t bit = static_cast<std::size_t>(std::countr_zero(left));
+                if (matcher.Matches(source, chunk.Base + 64 * k + bit))
+                    bits[k] |= std::uint64_t{1} << bit;
+            }
+        }
+        break;
+    case MatchSource::OneScan:
+        matcher.MarkMatchesInOneScan(source, chunk.Begin, chunk.End, bits, chunk.Begin - chunk.Base);
+        break;
+    case MatchSource::EachLine:
+        for (std::size_t line = chunk.Begin; line < chunk.End; ++line) {
+            if (matcher.Matches(source, line))
+                bits[(line - chunk.Base) / 64] |= bitOf(line);
+        }
+        break;
+    }
+    std::size_t matches = 0;
+    for (std::size_t k = 0; k < words; ++k)
+        matches += static_cast<std::size_t>(std::popcount(bits[k]));
+    return matches;
+}
+
+/// A word a chunk shares with a neighbour, merged once the chunks are done.
+struct SharedWord {
+    std::size_t Word = 0;
+    std::uint64_t Bits = 0;
+};
+
+/// Copies the chunk's bits into the outline-wide array: the words it owns
+/// at once, the shared ones into `shared` (at most two).
+void storeChunkBits(const LineChunk& chunk, const std::uint64_t* bits, std::uint64_t* out,
+                    std::vector<SharedWord>& shared)
+{
+    for (std::size_t k = 0; k < chunk.Words(); ++k) {
+        if (chunk.OwnsWord(k))
+            out[chunk.FirstWord() + k] = bits[k];
+        else
+            shared.push_back({chunk.FirstWord() + k, bits[k]});
+    }
+}
+
+/// Merges the chunks' shared words into the outline-wide array.
+template <typename Chunks>
+void mergeSharedWords(Chunks& chunks, std::uint64_t* out)
+{
+    for (const auto& chunk : chunks) {
+        for (const SharedWord& word : chunk.Shared)
+            out[word.Word] = 0;
+    }
+    for (const auto& chunk : chunks) {
+        for (const SharedWord& word : chunk.Shared)
+            out[word.Word] |= word.Bits;
+    }
+}
+
+/// Records a filled plan's bits in the cache slot.
+void finishSlot(NarrowingCache::Filter* slot, std::u16string_view filter, std::size_t matches)
+{
+    if (slot == nullptr)
+        return;
+    slot->Text.assign(filter);
+    slot->Matches = matches;
+    slot->Valid = true;
 }
 
 /// One chunk of the parallel prune of a well-formed outline.
 struct PruneChunk {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    std::uint32_t* kept = nullptr; // the chunk's kept lines: [kept, buffer + end)
-    long pendingLevel = -1;        // ancestors of the chunk's first line still wanted, levels 0..this
-    std::size_t lowestLevel = 0;   // of all the chunk's lines
-    std::vector<std::uint32_t> extra; // ancestors of later chunks' leaves found here, descending
+    LineChunk Lines{0, 0};
+    std::vector<std::uint64_t> Kept; // the chunk's kept lines, as its own bits
+    std::size_t KeptCount = 0;
+    std::size_t Matches = 0;
+    long PendingLevel = -1;          // ancestors of the chunk's first line still wanted, levels 0..this
+    std::size_t LowestLevel = 0;     // of all the chunk's lines
+    std::size_t FirstNode = 0;       // where its kept lines go in the tree's list
+    std::vector<SharedWord> Shared;  // matched bits in words shared with a neighbour
 };
 
 /// The prune of a well-formed outline: exactly the matching leaves and their
-/// ancestors. Each chunk prunes its own lines in parallel, keeping the
-/// ancestors it holds of its own leaves; a chunk that still wants ancestors
-/// of its first line hands the wish to the chunks before it. In a
-/// well-formed outline the ancestor at level l of a line is the last line
-/// before it at level l or less, so a chunk whose lowest level is above the
-/// wish is passed over, and one that holds ancestors is walked back only
-/// until it has none left. Returns the number kept, listed in buffer's
-/// first entries.
-std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& matcher, std::uint32_t* buffer)
+/// ancestors. Each chunk matches and prunes its own lines in parallel,
+/// keeping the ancestors it holds of its own leaves as bits; a chunk that
+/// still wants ancestors of its first line hands the wish to the chunks
+/// before it. In a well-formed outline the ancestor at level l of a line is
+/// the last line before it at level l or less, so a chunk whose lowest level
+/// is above the wish is passed over, and one that holds ancestors is walked
+/// back only until it has none left. Then every chunk knows where its lines
+/// go, and all write them there at once. Returns the number kept, listed in
+/// buffer's first entries.
+std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& matcher, const MatchPlan& plan,
+                            std::size_t& matches, std::uint32_t* buffer)
 {
     const std::size_t count = source.Count();
     const std::size_t chunkCount = parallel::ChunkCount(count, minLinesPerChunk);
     std::vector<PruneChunk> chunks(chunkCount);
-    // When the letter sets rule out few lines, one scan over each chunk's
-    // text finds the matches faster than a search of each line.
-    const bool oneScan = matcher.ManyCandidates(source);
     parallel::ForEachChunk(chunkCount, [&](std::size_t c) {
         PruneChunk& chunk = chunks[c];
-        chunk.begin = parallel::ChunkBegin(count, chunkCount, c);
-        chunk.end = parallel::ChunkBegin(count, chunkCount, c + 1);
+        chunk.Lines = LineChunk(parallel::ChunkBegin(count, chunkCount, c), parallel::ChunkBegin(count, chunkCount, c + 1));
+        const LineChunk& lines = chunk.Lines;
+        std::vector<std::uint64_t> matched(lines.Words());
+        chunk.Matches = matchChunk(source, matcher, plan, lines, matched.data());
+        if (plan.Out != nullptr)
+            storeChunkBits(lines, matched.data(), plan.Out, chunk.Shared);
+        chunk.Kept.assign(lines.Words(), 0);
         PruneState state;
-        state.previousLevel = chunk.end < count ? source.Level(chunk.end) : 0;
-        if (oneScan) {
-            std::vector<std::uint64_t> matched((chunk.end - chunk.begin + 63) / 64, 0);
-            matcher.MarkMatchesInOneScan(source, chunk.begin, chunk.end, matched.data());
-            chunk.kept = pruneBackwards(source, chunk.begin, chunk.end, state, buffer + chunk.end, [&](std::size_t line) {
-                const std::size_t bit = line - chunk.begin;
-                return (matched[bit / 64] >> (bit % 64) & 1) != 0;
-            });
-        } else {
-            chunk.kept = pruneBackwards(source, chunk.begin, chunk.end, state, buffer + chunk.end,
-                                        [&](std::size_t line) { return matcher.Matches(source, line); });
-        }
+        state.previousLevel = lines.End < count ? source.Level(lines.End) : 0;
+        pruneBackwards(
+            source, lines.Begin, lines.End, state,
+            [&](std::size_t line) { return testBit(matched.data(), line - lines.Base); },
+            [&](std::size_t line) { chunk.Kept[(line - lines.Base) / 64] |= bitOf(line); });
+        for (const std::uint64_t word : chunk.Kept)
+            chunk.KeptCount += static_cast<std::size_t>(std::popcount(word));
         if (state.matchPending && state.expectedAncestorLevel != SIZE_MAX)
-            chunk.pendingLevel = static_cast<long>(state.expectedAncestorLevel);
-        chunk.lowestLevel = state.lowestLevel;
+            chunk.PendingLevel = static_cast<long>(state.expectedAncestorLevel);
+        chunk.LowestLevel = state.lowestLevel;
     });
+    if (plan.Out != nullptr)
+        mergeSharedWords(chunks, plan.Out);
+    matches = 0;
+    for (const PruneChunk& chunk : chunks)
+        matches += chunk.Matches;
 
-    // Hand the wishes for ancestors down, last chunk first.
+    // Hand the wishes for ancestors down, last chunk first; an ancestor the
+    // chunk kept already for a leaf of its own is not counted twice.
     long wanted = -1;
     for (std::size_t c = chunkCount; c-- > 0;) {
         PruneChunk& chunk = chunks[c];
-        for (std::size_t line = chunk.end;
-             wanted >= static_cast<long>(chunk.lowestLevel) && line-- > chunk.begin;) {
+        const LineChunk& lines = chunk.Lines;
+        for (std::size_t line = lines.End; wanted >= static_cast<long>(chunk.LowestLevel) && line-- > lines.Begin;) {
             const std::size_t level = source.Level(line);
             if (static_cast<long>(level) <= wanted) {
-                chunk.extra.push_back(static_cast<std::uint32_t>(line));
+                std::uint64_t& word = chunk.Kept[(line - lines.Base) / 64];
+                chunk.KeptCount += (word & bitOf(line)) == 0;
+                word |= bitOf(line);
                 wanted = static_cast<long>(level) - 1;
             }
         }
-        wanted = std::max(wanted, chunk.pendingLevel);
+        wanted = std::max(wanted, chunk.PendingLevel);
     }
 
-    // Pack the chunks' lists together, in order, each merged with the
-    // ancestors it was asked for.
+    // Where each chunk's lines go, then all of them written there at once.
     std::size_t kept = 0;
-    std::vector<std::uint32_t> run;
     for (PruneChunk& chunk : chunks) {
-        const std::size_t length = static_cast<std::size_t>(buffer + chunk.end - chunk.kept);
-        if (chunk.extra.empty()) {
-            std::memmove(buffer + kept, chunk.kept, length * sizeof(std::uint32_t)); // moves down
-            kept += length;
-            continue;
-        }
-        std::reverse(chunk.extra.begin(), chunk.extra.end());
-        run.assign(chunk.kept, chunk.kept + length);
-        kept = static_cast<std::size_t>(
-            std::set_union(run.begin(), run.end(), chunk.extra.begin(), chunk.extra.end(), buffer + kept) - buffer);
+        chunk.FirstNode = kept;
+        kept += chunk.KeptCount;
     }
+    parallel::ForEachChunk(chunkCount, [&](std::size_t c) {
+        const PruneChunk& chunk = chunks[c];
+        std::uint32_t* out = buffer + chunk.FirstNode;
+        for (std::size_t k = 0; k < chunk.Kept.size(); ++k) {
+            for (std::uint64_t left = chunk.Kept[k]; left != 0; left &= left - 1)
+                *out++ = static_cast<std::uint32_t>(chunk.Lines.Base + 64 * k + static_cast<std::size_t>(std::countr_zero(left)));
+        }
+    });
+    return kept;
+}
+
+/// One chunk of the parallel matching alone.
+struct MatchChunk {
+    std::size_t Matches = 0;
+    std::vector<SharedWord> Shared;
+};
+
+/// The matching lines of the whole outline, in parallel chunks, as the
+/// plan's bits; returns how many matched.
+std::size_t matchAll(const OutlineLines& source, const LineMatcher& matcher, const MatchPlan& plan)
+{
+    const std::size_t count = source.Count();
+    const std::size_t chunkCount = parallel::ChunkCount(count, minLinesPerChunk);
+    std::vector<MatchChunk> chunks(chunkCount);
+    parallel::ForEachChunk(chunkCount, [&](std::size_t c) {
+        const LineChunk lines(parallel::ChunkBegin(count, chunkCount, c), parallel::ChunkBegin(count, chunkCount, c + 1));
+        std::vector<std::uint64_t> matched(lines.Words());
+        chunks[c].Matches = matchChunk(source, matcher, plan, lines, matched.data());
+        storeChunkBits(lines, matched.data(), plan.Out, chunks[c].Shared);
+    });
+    mergeSharedWords(chunks, plan.Out);
+    std::size_t matches = 0;
+    for (const MatchChunk& chunk : chunks)
+        matches += chunk.Matches;
+    return matches;
+}
+
+/// The prune of any outline one line after the other as the rebuild defines
+/// it, with the matches known as bits.
+std::size_t pruneInOrder(const OutlineLines& source, const std::uint64_t* matched, std::uint32_t* buffer)
+{
+    PruneState state;
+    std::uint32_t* const end = buffer + source.Count();
+    std::uint32_t* first = end;
+    pruneBackwards(
+        source, 0, source.Count(), state, [&](std::size_t line) { return testBit(matched, line); },
+        [&](std::size_t line) { *--first = static_cast<std::uint32_t>(line); });
+    const std::size_t kept = static_cast<std::size_t>(end - first);
+    std::copy(first, end, buffer);
     return kept;
 }
 
@@ -155,11 +363,15 @@ std::size_t pruneExactly(const OutlineLines& source, std::u16string_view filter,
     auto nextMatch = matchedLines.rbegin();
     PruneState state;
     std::uint32_t* const end = buffer + source.Count();
-    std::uint32_t* const first = pruneBackwards(source, 0, source.Count(), state, end, [&](std::size_t line) {
-        while (nextMatch != matchedLines.rend() && *nextMatch > line)
-            ++nextMatch;
-        return nextMatch != matchedLines.rend() && *nextMatch == line;
-    });
+    std::uint32_t* first = end;
+    pruneBackwards(
+        source, 0, source.Count(), state,
+        [&](std::size_t line) {
+            while (nextMatch != matchedLines.rend() && *nextMatch > line)
+                ++nextMatch;
+            return nextMatch != matchedLines.rend() && *nextMatch == line;
+        },
+        [&](std::size_t line) { *--first = static_cast<std::uint32_t>(line); });
     const std::size_t kept = static_cast<std::size_t>(end - first);
     std::copy(first, end, buffer);
     return kept;
@@ -219,11 +431,26 @@ void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16str
     } else {
         kept.Listed = true;
         std::uint32_t* const lines = kept.Buffer.Data();
-        if (path == PrunePath::Fastest && sourceLines.WellFormed()) {
-            // Its leaves come with all their ancestors: no level can jump.
-            kept.Count = pruneWellFormed(sourceLines, LineMatcher(foldedFilter), lines);
+        if (path == PrunePath::Fastest) {
+            // Which lines match is looked up or narrowed from earlier filters.
+            const NarrowingCacheLease cache(sourceLines);
+            const LineMatcher matcher(foldedFilter);
+            NarrowingCache::Filter* slot = nullptr;
+            const MatchPlan plan = planMatching(*cache, sourceLines, matcher, foldedFilter, slot);
+            if (sourceLines.WellFormed()) {
+                // Its leaves come with all their ancestors: no level can jump.
+                std::size_t matches = 0;
+                kept.Count = pruneWellFormed(sourceLines, matcher, plan, matches, lines);
+                finishSlot(slot, foldedFilter, matches);
+            } else {
+                if (plan.Out != nullptr)
+                    finishSlot(slot, foldedFilter, matchAll(sourceLines, matcher, plan));
+                kept.Count = pruneInOrder(sourceLines, plan.Out != nullptr ? plan.Out : plan.Known, lines);
+            }
         } else {
             kept.Count = pruneExactly(sourceLines, foldedFilter, lines);
+        }
+        if (path == PrunePath::Exact || !sourceLines.WellFormed()) {
             const std::size_t jump = firstLevelJump(sourceLines, lines, kept.Count);
             if (jump < kept.Count) {
                 failedLine = lines[jump];

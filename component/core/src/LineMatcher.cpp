@@ -149,7 +149,7 @@ bool LineMatcher::ManyCandidates(const OutlineLines& lines) const noexcept
 }
 
 void LineMatcher::MarkMatchesInOneScan(const OutlineLines& lines, std::size_t begin, std::size_t end,
-                                       std::uint64_t* bits) const noexcept
+                                       std::uint64_t* bits, std::size_t firstBit) const noexcept
 {
     const std::size_t length = needle_.size();
     if (begin >= end || length == 0)
@@ -178,7 +178,8 @@ void LineMatcher::MarkMatchesInOneScan(const OutlineLines& lines, std::size_t be
             continue;
         }
         if (at + length <= lineEnd && restMatches(text + at)) {
-            bits[(line - begin) / 64] |= std::uint64_t{1} << ((line - begin) % 64);
+            const std::size_t bit = firstBit + line - begin;
+            bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
             if (line + 1 == end)
                 return;
             at = lines.LineBegin(++line); // one occurrence settles the line

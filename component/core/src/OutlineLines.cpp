@@ -1,6 +1,7 @@
 #include <Zelm/OutlineCore/OutlineLines.h>
 
 #include "LetterSet.h"
+#include "NarrowingCache.h"
 #include "ParallelLoops.h"
 
 #include <algorithm>
@@ -257,6 +258,7 @@ OutlineLines OutlineLines::FromText(std::unique_ptr<char16_t[]> text, std::size_
         }
     }
 
+    lines.narrowing_ = std::make_unique<NarrowingHolder>();
     lines.start_ = static_cast<std::size_t>(begin - base);
     LineSplitter::Split(lines, base, begin, end);
     lines.text_ = std::move(text);
@@ -270,6 +272,11 @@ OutlineLines OutlineLines::FromText(std::u16string_view text)
     std::copy(text.begin(), text.end(), buffer.get());
     return FromText(std::move(buffer), text.size());
 }
+
+OutlineLines::OutlineLines() noexcept = default;
+OutlineLines::OutlineLines(OutlineLines&&) noexcept = default;
+OutlineLines& OutlineLines::operator=(OutlineLines&&) noexcept = default;
+OutlineLines::~OutlineLines() = default;
 
 std::size_t OutlineLines::deepLevel(std::size_t index) const noexcept
 {
@@ -287,7 +294,8 @@ std::size_t OutlineLines::MemoryUsage() const noexcept
 {
     return capacity_ * sizeof(char16_t) + count_ * (sizeof(std::uint64_t) + sizeof(std::uint32_t))
         + topLevel_.capacity() * sizeof(std::uint32_t)
-        + deepLevels_.capacity() * sizeof(std::pair<std::uint32_t, std::size_t>);
+        + deepLevels_.capacity() * sizeof(std::pair<std::uint32_t, std::size_t>)
+        + NarrowingCacheLease::MemoryUsage(*this);
 }
 
 } // namespace zelm

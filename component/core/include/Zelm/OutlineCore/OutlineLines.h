@@ -25,9 +25,10 @@ namespace zelm {
 /// a line's level without touching its text, and no line is copied.
 class ZELM_OUTLINECORE_EXPORT OutlineLines {
 public:
-    OutlineLines() = default;
-    OutlineLines(OutlineLines&&) noexcept = default;
-    OutlineLines& operator=(OutlineLines&&) noexcept = default;
+    OutlineLines() noexcept;
+    OutlineLines(OutlineLines&&) noexcept;
+    OutlineLines& operator=(OutlineLines&&) noexcept;
+    ~OutlineLines();
 
     /// Splits decoded outline text into lines, taking over the buffer: a line
     /// ends at CR LF, a lone CR or a lone LF, and the text ends at the first
@@ -98,7 +99,8 @@ public:
     /// Empties the list.
     void Clear() noexcept;
 
-    /// Bytes held on the heap for the text and the per-line words.
+    /// Bytes held on the heap for the text, the per-line words and the
+    /// rebuilds' record of which lines recent filters matched.
     std::size_t MemoryUsage() const noexcept;
 
 private:
@@ -112,6 +114,8 @@ private:
     static constexpr std::size_t levelSaturated = 0xFFFF;
 
     friend class LineSplitter;
+    friend class NarrowingCacheLease;
+    struct NarrowingHolder;
 
     std::size_t LineEndLength(std::size_t index) const noexcept
     {
@@ -129,6 +133,9 @@ private:
     std::vector<std::pair<std::uint32_t, std::size_t>> deepLevels_; // (line, level), ascending
     bool wellFormed_ = true;
     std::size_t firstLevelJump_ = 0;
+    // Which lines recent filters matched, for the rebuilds from this list
+    // alone: made with the list, gone with it.
+    std::unique_ptr<NarrowingHolder> narrowing_;
 };
 
 } // namespace zelm
