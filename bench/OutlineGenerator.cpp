@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -330,6 +331,150 @@ std::string GenerateFileSystemBytes(std::size_t lines, std::uint32_t seed)
     return bytes;
 }
 
+namespace {
+
+// The pieces of Python code lines: names of the standard library's and of
+// typical packages' functions and variables, keywords, and a few literals.
+constexpr std::u16string_view pyNames[] = {
+    u"self", u"cls", u"name", u"value", u"path", u"data", u"result", u"config", u"parser", u"token",
+    u"node", u"item", u"index", u"count", u"buffer", u"stream", u"args", u"kwargs", u"options", u"request",
+    u"response", u"handler", u"logger", u"warnings", u"os", u"sys", u"re", u"json", u"typing", u"collections",
+    u"functools", u"itertools", u"subprocess", u"socket", u"threading", u"encoding", u"decode", u"encode",
+    u"get", u"set", u"update", u"append", u"extend", u"join", u"split", u"strip", u"format", u"replace",
+    u"startswith", u"endswith", u"isinstance", u"len", u"range", u"list", u"dict", u"tuple", u"str", u"int",
+    u"bytes", u"open", u"read", u"write", u"close", u"walk", u"wait", u"warn", u"walrus", u"wrapper",
+    u"callback", u"context", u"manager", u"session", u"cursor", u"connection", u"timeout", u"retry",
+    u"message", u"error", u"exception", u"filename", u"lineno", u"module", u"package", u"version",
+    u"_cache", u"_lock", u"_state", u"__init__", u"__name__", u"__dict__", u"__class__", u"__all__",
+    u"key", u"keys", u"values", u"items", u"pop", u"default", u"field", u"schema", u"header", u"body",
+};
+constexpr std::u16string_view pyOperators[] = {u" = ", u" == ", u" != ", u" + ", u" - ", u" * ", u" in ", u" is not ",
+                                               u" and ", u" or ", u", ", u"."};
+constexpr std::u16string_view pyOpeners[] = {u"if ", u"elif ", u"for ", u"while ", u"with ", u"try", u"else",
+                                             u"except ", u"def ", u"class "};
+constexpr std::u16string_view pyLiterals[] = {u"None", u"True", u"False", u"0", u"1", u"-1", u"''", u"\"utf-8\"",
+                                              u"b''", u"[]", u"{}", u"()", u"\"%s: %r\"", u"'\\n'"};
+constexpr std::u16string_view pyFolders[] = {u"usr/lib/python3/dist-packages/", u"usr/lib/python3.11/",
+                                             u"usr/lib/python3.11/email/", u"usr/lib/python3.11/asyncio/",
+                                             u"usr/lib/python3/dist-packages/debian/", u"usr/share/gdb/python/"};
+
+constexpr std::size_t pyMaxLevel = 12;
+constexpr std::size_t pyLongest = 72'575;
+
+/// One expression of a few names, attributes, calls and literals.
+void appendExpression(Random& random, std::string& bytes, std::size_t target)
+{
+    const std::size_t start = bytes.size();
+    while ((bytes.size() - start) / 2 < target) {
+        if (random.Chance(1, 5))
+            appendText(bytes, pyLiterals[random.Below(static_cast<std::uint32_t>(std::size(pyLiterals)))]);
+        else
+            appendText(bytes, pyNames[random.Below(static_cast<std::uint32_t>(std::size(pyNames)))]);
+        if (random.Chance(1, 4)) {
+            appendUnit(bytes, u'(');
+            appendText(bytes, pyNames[random.Below(static_cast<std::uint32_t>(std::size(pyNames)))]);
+            appendUnit(bytes, u')');
+        }
+        appendText(bytes, pyOperators[random.Below(static_cast<std::uint32_t>(std::size(pyOperators)))]);
+    }
+    appendText(bytes, pyNames[random.Below(static_cast<std::uint32_t>(std::size(pyNames)))]);
+}
+
+/// A data literal of `length` units: a name, " = b'", base64-like text, "'".
+void appendDataLiteral(Random& random, std::string& bytes, std::size_t length)
+{
+    static constexpr std::u16string_view alphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::u16string_view head = u"_DATA = b'";
+    appendText(bytes, head);
+    for (std::size_t i = head.size() + 1; i < length; ++i)
+        appendUnit(bytes, alphabet[random.Below(static_cast<std::uint32_t>(alphabet.size()))]);
+    appendUnit(bytes, u'\'');
+}
+
+/// The levels of one source file's lines (the path at level 0), and which of
+/// them open a block: a file holds 10 to 150 statements, a class or a
+/// function 2 to 30, a deeper block 1 to 10, and the deeper a statement
+/// the less often it opens a block of its own.
+void appendBlock(Random& random, std::size_t level, std::vector<std::uint8_t>& out, std::size_t limit)
+{
+    const std::uint32_t statements = level == 0 ? random.Between(10, 150)
+        : level == 1                            ? random.Between(2, 30)
+                                                : random.Between(1, 10);
+    const std::uint32_t oneIn = level == 0 ? 4 : level == 1 ? 3 : 4 + 2 * static_cast<std::uint32_t>(level);
+    for (std::uint32_t i = 0; i < statements && out.size() < limit; ++i) {
+        out.push_back(static_cast<std::uint8_t>(level + 1));
+        const bool opens = level + 1 < pyMaxLevel && random.Chance(1, oneIn);
+        if (opens && out.size() < limit)
+            appendBlock(random, level + 1, out, limit);
+    }
+}
+
+} // namespace
+
+std::string GeneratePythonSourceBytes(std::size_t lines, std::uint32_t seed)
+{
+    Random random(seed);
+    std::vector<std::uint8_t> levels;
+    levels.reserve(lines);
+    while (levels.size() < lines) {
+        levels.push_back(0);
+        appendBlock(random, 0, levels, lines);
+    }
+    levels.resize(lines); // a prefix of a well-formed outline stays well formed
+    std::string bytes;
+    bytes.reserve(2 + lines * 90);
+    bytes.push_back(static_cast<char>(0xFF));
+    bytes.push_back(static_cast<char>(0xFE));
+    const std::size_t longestAt = lines >= 40'000 ? lines / 2 : lines;
+    std::size_t fileNumber = 0;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const std::size_t level = levels[i];
+        const bool opens = i + 1 < levels.size() && levels[i + 1] > level;
+        for (std::size_t t = 0; t < level; ++t)
+            appendUnit(bytes, u'\t');
+        if (level == 0) {
+            appendText(bytes, pyFolders[random.Below(static_cast<std::uint32_t>(std::size(pyFolders)))]);
+            appendText(bytes, pyNames[random.Below(static_cast<std::uint32_t>(std::size(pyNames)))]);
+            appendUnit(bytes, u'_');
+            for (const char digit : std::to_string(fileNumber++))
+                appendUnit(bytes, static_cast<char16_t>(digit));
+            appendText(bytes, u".py");
+        } else if (opens) {
+            const std::u16string_view opener = pyOpeners[random.Below(static_cast<std::uint32_t>(std::size(pyOpeners)))];
+            appendText(bytes, opener);
+            if (opener.back() == u' ') {
+                appendExpression(random, bytes, random.Between(4, 60));
+                if (opener == u"def ")
+                    appendText(bytes, u"(self, *args, **kwargs)");
+            }
+            appendUnit(bytes, u':');
+        } else if (i == longestAt) {
+            appendDataLiteral(random, bytes, pyLongest);
+        } else if (random.Chance(1, 40'000)) {
+            appendDataLiteral(random, bytes, random.Between(4'096, pyLongest - 1));
+        } else if (random.Chance(1, 12)) {
+            appendText(bytes, u"# ");
+            appendExpression(random, bytes, random.Between(10, 70));
+        } else if (random.Chance(1, 20)) {
+            appendText(bytes, u"\"\"\"");
+            appendExpression(random, bytes, random.Between(10, 70));
+            appendText(bytes, u"\"\"\"");
+        } else {
+            const std::uint32_t roll = random.Below(10);
+            if (roll == 0)
+                appendText(bytes, u"return ");
+            else if (roll == 1)
+                appendText(bytes, u"raise ");
+            else if (roll == 2)
+                appendText(bytes, u"import ");
+            appendExpression(random, bytes, random.Between(6, 110));
+        }
+        appendUnit(bytes, u'\r');
+        appendUnit(bytes, u'\n');
+    }
+    return bytes;
+}
+
 std::string ReadFileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -345,16 +490,20 @@ const OutlineFile& CachedOutlineFile(std::size_t lines, OutlineKind kind)
     std::unique_ptr<OutlineFile>& slot = made[{lines, kind}];
     if (!slot) {
         auto file = std::make_unique<OutlineFile>();
-        const std::string name = std::string(kind == OutlineKind::Notes ? "notes" : "filesystem") + "-"
-            + std::to_string(lines) + "-" + std::to_string(DefaultSeed) + ".txt";
+        const char* const kindName = kind == OutlineKind::Notes ? "notes"
+            : kind == OutlineKind::FileSystem                 ? "filesystem"
+                                                              : "python";
+        const std::string name = std::string(kindName) + "-" + std::to_string(lines) + "-"
+            + std::to_string(DefaultSeed) + ".txt";
         file->path = cacheFolder() / name;
         std::error_code error;
         const std::uintmax_t size = std::filesystem::file_size(file->path, error);
         // The size is checked against a fresh generation only when the file is
         // missing: generating is what the cache saves.
         if (error || size < 2) {
-            const std::string bytes =
-                kind == OutlineKind::Notes ? GenerateOutlineBytes(lines) : GenerateFileSystemBytes(lines);
+            const std::string bytes = kind == OutlineKind::Notes ? GenerateOutlineBytes(lines)
+                : kind == OutlineKind::FileSystem                ? GenerateFileSystemBytes(lines)
+                                                                 : GeneratePythonSourceBytes(lines);
             const std::filesystem::path partial = file->path.string() + ".partial";
             {
                 std::ofstream out(partial, std::ios::binary | std::ios::trunc);

@@ -71,6 +71,8 @@ enum class OutlineKind {
     Notes,
     /// A file-system tree: GenerateFileSystemBytes.
     FileSystem,
+    /// Program sources by their indentation: GeneratePythonSourceBytes.
+    PythonSources,
 };
 
 /// The bytes of a well-formed outline file of exactly `lines` lines shaped
@@ -80,6 +82,16 @@ enum class OutlineKind {
 /// "changelog.Debian.gz"), folder labels ending in "/" (so FilterParentsOnly
 /// matches every folder and no file). Same format as GenerateOutlineBytes.
 std::string GenerateFileSystemBytes(std::size_t lines, std::uint32_t seed = DefaultSeed);
+
+/// The bytes of a well-formed outline file of exactly `lines` lines shaped
+/// like the Python sources of a system turned into an outline by their
+/// indentation (one tab a level): a file's path at level 0, its statements
+/// below, the body of every line ending in ":" one level deeper (down to 12
+/// levels), docstrings and comments; code lines of 10 to 120 units, and
+/// about one line in 40,000 a data literal of 4,096 to 72,575 units (the
+/// longest exactly that, once in every outline of 40,000 lines or more).
+/// Same format as GenerateOutlineBytes.
+std::string GeneratePythonSourceBytes(std::size_t lines, std::uint32_t seed = DefaultSeed);
 
 /// A filter that only folder lines of the file-system outline contain: it
 /// keeps nothing, since a parent's own text is never matched.

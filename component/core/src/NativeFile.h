@@ -33,9 +33,10 @@ public:
     /// fstat(2) of the open file.
     bool Stat(struct ::stat& info) const noexcept;
 
-    /// Asks the OS to back a large buffer, about to be filled, with huge pages
-    /// (Linux transparent huge pages; elsewhere nothing happens). Only a hint:
-    /// it never fails and changes no content.
+    /// Makes a large buffer, about to be filled, ready for the filling: asks
+    /// the OS to back it with huge pages (Linux transparent huge pages) and
+    /// faults its pages in on all workers at once; elsewhere nothing happens.
+    /// It never fails; the buffer's content is left undefined.
     static void AdviseHugePages(void* buffer, std::size_t size) noexcept;
 
     /// Reads up to size bytes; returns the count (0 at the end) or -1.
