@@ -1,19 +1,23 @@
 // The rebuild's two prunes and the parallel line split: the parallel prune of
 // a well-formed outline must give exactly what the prune one line after the
 // other gives, and the split exactly what splitting line by line gives,
-// wherever the chunk borders fall and on one thread or many.
+// wherever the chunk borders fall and on one thread or many. So must the
+// rebuilds that reuse which lines earlier filters matched, whatever came
+// before them.
 
 #include "CoreTestSupport.h"
 
 #include "FoldedSearch.h"
 #include "LetterSet.h"
 #include "LineMatcher.h"
+#include "NarrowingCache.h"
 #include "ParallelLoops.h"
 #include "RebuildPaths.h"
 
 #include <QTest>
 
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace coretest;
@@ -96,6 +100,11 @@ private slots:
     void levelsBeyondTheLineWord();
     void parentsFromLevelsMatchTheIndex_data();
     void parentsFromLevelsMatchTheIndex();
+    void typingAgreesWithThePlainPath_data();
+    void typingAgreesWithThePlainPath();
+    void narrowingCacheKeepsTheRightFilters();
+    void loadDropsWhatEarlierFiltersMatched();
+    void rebuildsAtOnceFromOneList();
 };
 
 void TestRebuildPaths::splitIsTheSameInChunks_data()
@@ -375,6 +384,131 @@ void TestRebuildPaths::parentsFromLevelsMatchTheIndex()
         QCOMPARE(fromLevels.HasNextSibling(node), indexed.Row(node) + 1 < indexed.ChildCount(parent));
     }
     QCOMPARE(TreeProblems(indexed), QString());
+}
+
+void TestRebuildPaths::typingAgreesWithThePlainPath_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<int>("chunkItems");
+    QTest::addColumn<int>("workers");
+    for (const int shape : {0, 2, 3}) {
+        for (const int chunk : {0, 1, 37, 64, 130}) {
+            for (const int workers : {1, 6})
+                QTest::addRow("shape %d, chunk %d, %d workers", shape, chunk, workers)
+                    << shape << 21u << chunk << workers;
+        }
+    }
+}
+
+// Filters typed on letter by letter, taken back, met again in the other
+// case, replaced by others and one not containing the last: every rebuild
+// through the fastest path, which narrows from the filters before, gives
+// what the plain path gives on a tree of its own.
+void TestRebuildPaths::typingAgreesWithThePlainPath()
+{
+    QFETCH(int, shape);
+    QFETCH(unsigned, seed);
+    QFETCH(int, chunkItems);
+    QFETCH(int, workers);
+
+    const zelm::parallel::WorkerLimit limit(static_cast<std::size_t>(workers));
+    zelm::parallel::ForceChunkItems(static_cast<std::size_t>(chunkItems));
+    const zelm::OutlineLines lines = zelm::OutlineLines::FromText(RandomOutline(static_cast<Shape>(shape), seed, 3000));
+    // "abq" is rare enough that "abqa" is searched among its lines alone.
+    QVERIFY(zelm::FindMatchingLines(lines, u"abq").size() * 16 < lines.Count());
+    QVERIFY(!zelm::FindMatchingLines(lines, u"abqa").empty() || !zelm::FindMatchingLines(lines, u"abqb").empty());
+
+    const QStringList filters = {"a", "ab", "abq", "abqa", "abq", "abqb", "ab", "AB", "aBq", "",   "b",
+                                 "bq", "abq", "q", "qa", "q z", "\u00E9", "\u00E9-", "\u00E9-a", "a", "",
+                                 "zz", "zzz", "b", "ba", "bab", "baba", "bab", "ba", "b", "a", "ab"};
+    zelm::OutlineTree typed; // one tree through the whole sequence, as the widget's
+    for (const QString& filter : filters) {
+        zelm::OutlineTree plain;
+        QCOMPARE(Rebuilt(typed, lines, filter, zelm::PrunePath::Fastest),
+                 Rebuilt(plain, lines, filter, zelm::PrunePath::Exact));
+    }
+}
+
+// The cache finds a filter again, narrows from the filter inside the new one
+// that matched the fewest lines, and makes room by dropping the filter used
+// least recently, never the one it narrows from.
+void TestRebuildPaths::narrowingCacheKeepsTheRightFilters()
+{
+    zelm::NarrowingCache cache;
+    const auto add = [&](std::u16string_view text, std::size_t matches, const zelm::NarrowingCache::Filter* keep) {
+        zelm::NarrowingCache::Filter& slot = cache.Claim(keep);
+        QVERIFY(!slot.Valid);
+        slot.Text.assign(text);
+        slot.Matches = matches;
+        slot.Valid = true;
+    };
+    add(u"e", 900, nullptr);
+    add(u"en", 300, nullptr);
+    add(u"ng", 40, nullptr);
+    QVERIFY(cache.Find(u"eng") == nullptr);
+    QVERIFY(cache.Find(u"en") != nullptr);
+    QCOMPARE(cache.Narrowest(u"eng")->Text, u"ng"s);
+    QCOMPARE(cache.Narrowest(u"xen")->Text, u"en"s);
+    QVERIFY(cache.Narrowest(u"n") == nullptr);
+    QVERIFY(cache.Narrowest(u"abc") == nullptr);
+
+    // Full: the next claim drops the least recently used filter. "e" was
+    // used last of the first three only when it was added; the others since.
+    for (std::size_t i = 3; i < zelm::NarrowingCache::MaxFilters; ++i)
+        add(u"f" + std::u16string(i, u'x'), 1, nullptr);
+    QVERIFY(cache.Find(u"en") != nullptr);
+    QVERIFY(cache.Find(u"ng") != nullptr);
+    const zelm::NarrowingCache::Filter* narrower = cache.Narrowest(u"e!");
+    QCOMPARE(narrower->Text, u"e"s);
+    add(u"e!", 5, narrower); // "e" is the oldest, but it is kept as the narrower
+    QVERIFY(cache.Find(u"e") != nullptr);
+    QVERIFY(cache.Find(u"fxxx") == nullptr); // the oldest after "e"
+    QVERIFY(cache.Find(u"e!") != nullptr);
+}
+
+// A load replaces the line list and with it what earlier filters matched: the
+// same filter on a new outline of as many lines finds the new lines.
+void TestRebuildPaths::loadDropsWhatEarlierFiltersMatched()
+{
+    zelm::OutlineLines lines = zelm::OutlineLines::FromText(u"Root\r\n\talpha\r\n\tbeta\r\n");
+    zelm::OutlineTree tree;
+    QCOMPARE(Rebuilt(tree, lines, "alp", zelm::PrunePath::Fastest), "ok|0:Root;1:alpha|all|");
+    QCOMPARE(Rebuilt(tree, lines, "al", zelm::PrunePath::Fastest), "ok|0:Root;1:alpha|all|");
+    tree.Clear();
+    lines = zelm::OutlineLines::FromText(u"Root\r\n\tgamma\r\n\tbetalp\r\n");
+    QCOMPARE(Rebuilt(tree, lines, "al", zelm::PrunePath::Fastest), "ok|0:Root;1:betalp|all|");
+    QCOMPARE(Rebuilt(tree, lines, "alp", zelm::PrunePath::Fastest), "ok|0:Root;1:betalp|all|");
+    lines.Clear();
+    QCOMPARE(Rebuilt(tree, lines, "alp", zelm::PrunePath::Fastest), "ok||empty|");
+}
+
+// Rebuilds from one line list on several threads at once, each typing its
+// own filters: each gets what the plain path gives.
+void TestRebuildPaths::rebuildsAtOnceFromOneList()
+{
+    const zelm::OutlineLines lines = zelm::OutlineLines::FromText(RandomOutline(Shape::WellFormed, 8, 3000));
+    const std::vector<QStringList> sequences = {{"a", "ab", "abq", "ab", "a"}, {"b", "ba", "bab", "ba"},
+                                                {"q", "q ", "q z", "q"}, {"ab", "abq", "abqa", "abq"}};
+    std::vector<QString> failures(sequences.size());
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < sequences.size(); ++t) {
+        threads.emplace_back([&, t] {
+            zelm::OutlineTree typed;
+            for (int round = 0; round < 20 && failures[t].isEmpty(); ++round) {
+                for (const QString& filter : sequences[t]) {
+                    zelm::OutlineTree plain;
+                    const QString fast = Rebuilt(typed, lines, filter, zelm::PrunePath::Fastest);
+                    if (fast != Rebuilt(plain, lines, filter, zelm::PrunePath::Exact))
+                        failures[t] = filter + QStringLiteral(": ") + fast.left(200);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const QString& failure : failures)
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 QTEST_APPLESS_MAIN(TestRebuildPaths)
