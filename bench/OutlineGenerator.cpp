@@ -342,7 +342,7 @@ constexpr std::u16string_view pyNames[] = {
     u"functools", u"itertools", u"subprocess", u"socket", u"threading", u"encoding", u"decode", u"encode",
     u"get", u"set", u"update", u"append", u"extend", u"join", u"split", u"strip", u"format", u"replace",
     u"startswith", u"endswith", u"isinstance", u"len", u"range", u"list", u"dict", u"tuple", u"str", u"int",
-    u"bytes", u"open", u"read", u"write", u"close", u"walk", u"wait", u"warn", u"walrus", u"wrapper",
+    u"bytes", u"open", u"read", u"write", u"close", u"walk", u"wait", u"warn", u"wrapper",
     u"callback", u"context", u"manager", u"session", u"cursor", u"connection", u"timeout", u"retry",
     u"message", u"error", u"exception", u"filename", u"lineno", u"module", u"package", u"version",
     u"_cache", u"_lock", u"_state", u"__init__", u"__name__", u"__dict__", u"__class__", u"__all__",
@@ -361,10 +361,16 @@ constexpr std::u16string_view pyFolders[] = {u"usr/lib/python3/dist-packages/", 
 constexpr std::size_t pyMaxLevel = 12;
 constexpr std::size_t pyLongest = 72'575;
 
+/// A rare name, in about one line in 250,000: a word typed letter by letter
+/// narrows from about a third of the lines ("w") to a handful.
+constexpr std::u16string_view pyRareName = u"walrus";
+
 /// One expression of a few names, attributes, calls and literals.
 void appendExpression(Random& random, std::string& bytes, std::size_t target)
 {
     const std::size_t start = bytes.size();
+    if (random.Chance(1, 250'000))
+        appendText(bytes, pyRareName);
     while ((bytes.size() - start) / 2 < target) {
         if (random.Chance(1, 5))
             appendText(bytes, pyLiterals[random.Below(static_cast<std::uint32_t>(std::size(pyLiterals)))]);

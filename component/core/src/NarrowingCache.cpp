@@ -84,4 +84,12 @@ std::size_t NarrowingCacheLease::MemoryUsage(const OutlineLines& lines)
     return holder->Cache ? holder->Cache->MemoryUsage() : 0;
 }
 
+void NarrowingCacheLease::Drop(const OutlineLines& lines)
+{
+    if (OutlineLines::NarrowingHolder* const holder = lines.narrowing_.get()) {
+        const std::lock_guard lock(holder->Mutex);
+        holder->Cache.reset();
+    }
+}
+
 } // namespace zelm

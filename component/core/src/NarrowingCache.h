@@ -76,6 +76,9 @@ public:
 
     /// Bytes the cache of `lines` holds (0 while it is borrowed).
     static std::size_t MemoryUsage(const OutlineLines& lines);
+    /// Forgets every filter of `lines` (for benchmarks that time a first
+    /// search of a filter).
+    static void Drop(const OutlineLines& lines);
 
 private:
     OutlineLines::NarrowingHolder* holder_;
