@@ -102,6 +102,8 @@ private slots:
     void parentsFromLevelsMatchTheIndex();
     void typingAgreesWithThePlainPath_data();
     void typingAgreesWithThePlainPath();
+    void previousAtOrAboveAgreesWithAWalk();
+    void farAncestorsFromTheMatches();
     void narrowingCacheKeepsTheRightFilters();
     void loadDropsWhatEarlierFiltersMatched();
     void rebuildsAtOnceFromOneList();
@@ -224,9 +226,11 @@ void TestRebuildPaths::fastAndExactPrunesAgree()
 
     zelm::OutlineTree fast;
     zelm::OutlineTree exact;
+    zelm::OutlineTree fromMatches;
     NodeByNodeTree byNode;
     const QString fastResult = Rebuilt(fast, lines, filter, zelm::PrunePath::Fastest);
     QCOMPARE(Rebuilt(exact, lines, filter, zelm::PrunePath::Exact), fastResult);
+    QCOMPARE(Rebuilt(fromMatches, lines, filter, zelm::PrunePath::FromMatches), fastResult);
     QCOMPARE(Rebuilt(byNode, lines, filter, zelm::PrunePath::Fastest), fastResult);
 
     if (lines.WellFormed()) {
@@ -423,11 +427,60 @@ void TestRebuildPaths::typingAgreesWithThePlainPath()
                                  "bq", "abq", "q", "qa", "q z", "\u00E9", "\u00E9-", "\u00E9-a", "a", "",
                                  "zz", "zzz", "b", "ba", "bab", "baba", "bab", "ba", "b", "a", "ab"};
     zelm::OutlineTree typed; // one tree through the whole sequence, as the widget's
+    zelm::OutlineTree typedFromMatches;
     for (const QString& filter : filters) {
         zelm::OutlineTree plain;
-        QCOMPARE(Rebuilt(typed, lines, filter, zelm::PrunePath::Fastest),
+        const QString expected = Rebuilt(plain, lines, filter, zelm::PrunePath::Exact);
+        QCOMPARE(Rebuilt(typed, lines, filter, zelm::PrunePath::Fastest), expected);
+        QCOMPARE(Rebuilt(typedFromMatches, lines, filter, zelm::PrunePath::FromMatches), expected);
+    }
+}
+
+// The last line at or above a level before a line, with runs of 64 and 4,096
+// deeper lines passed over, against a walk back line by line.
+void TestRebuildPaths::previousAtOrAboveAgreesWithAWalk()
+{
+    for (const Shape shape : {Shape::WellFormed, Shape::Staircase, Shape::Jumps}) {
+        const zelm::OutlineLines lines = zelm::OutlineLines::FromText(RandomOutline(shape, 3, 9000));
+        std::mt19937 random(4);
+        for (int query = 0; query < 3000; ++query) {
+            const std::size_t line = random() % (lines.Count() + 1);
+            const std::size_t level = random() % 12;
+            std::size_t expected = SIZE_MAX;
+            for (std::size_t k = line; k-- > 0;) {
+                if (lines.Level(k) <= level) {
+                    expected = k;
+                    break;
+                }
+            }
+            QCOMPARE(lines.PreviousAtOrAbove(line, level), expected);
+        }
+    }
+}
+
+// Leaves whose ancestors lie thousands of lines above them, across runs of
+// 64 and 4,096 deeper lines, and leaves sharing some ancestors: the prune
+// from the matches alone keeps what the plain one keeps.
+void TestRebuildPaths::farAncestorsFromTheMatches()
+{
+    QString outline = QStringLiteral("0:Root;1:Mid;2:Low;3:target first");
+    for (int i = 0; i < 5000; ++i)
+        outline += QStringLiteral(";3:filler %1;4:under %1").arg(i);
+    outline += QStringLiteral(";3:Target;2:Other");
+    for (int i = 0; i < 3000; ++i)
+        outline += QStringLiteral(";3:more %1").arg(i);
+    outline += QStringLiteral(";3:target too;1:Side;2:target side;0:After;1:no target;1:no");
+    const zelm::OutlineLines lines = ParseOutline(outline);
+    QVERIFY(lines.WellFormed());
+    for (const QString& filter : {QStringLiteral("target"), QStringLiteral("TARGET T"), QStringLiteral("3")}) {
+        zelm::OutlineTree plain;
+        zelm::OutlineTree fromMatches;
+        QCOMPARE(Rebuilt(fromMatches, lines, filter, zelm::PrunePath::FromMatches),
                  Rebuilt(plain, lines, filter, zelm::PrunePath::Exact));
     }
+    const BuiltOutline built(ParseOutline(outline), QStringLiteral("target"));
+    QCOMPARE(RenderTree(built.tree),
+             QStringLiteral("Root(Mid(Low(target first,Target),Other(target too)),Side(target side)),After(no target)"));
 }
 
 // The cache finds a filter again, narrows from the filter inside the new one

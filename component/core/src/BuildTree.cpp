@@ -113,6 +113,7 @@ enum class MatchSource {
 struct MatchPlan {
     MatchSource Source = MatchSource::EachLine;
     const std::uint64_t* Known = nullptr; // the cached or the candidate bits
+    std::size_t KnownMatches = 0;         // bits set in Known
     std::uint64_t* Out = nullptr;         // the outline-wide bits to fill; null when cached
 };
 
@@ -128,6 +129,7 @@ MatchPlan planMatching(NarrowingCache& cache, const OutlineLines& source, const 
     if (const NarrowingCache::Filter* cached = cache.Find(filter)) {
         plan.Source = MatchSource::Cached;
         plan.Known = cached->Bits.data();
+        plan.KnownMatches = cached->Matches;
         slot = nullptr;
         return plan;
     }
@@ -229,25 +231,22 @@ struct PruneChunk {
     LineChunk Lines{0, 0};
     std::vector<std::uint64_t> Kept; // the chunk's kept lines, as its own bits
     std::size_t KeptCount = 0;
-    std::size_t Matches = 0;
     long PendingLevel = -1;          // ancestors of the chunk's first line still wanted, levels 0..this
     std::size_t LowestLevel = 0;     // of all the chunk's lines
     std::size_t FirstNode = 0;       // where its kept lines go in the tree's list
-    std::vector<SharedWord> Shared;  // matched bits in words shared with a neighbour
 };
 
 /// The prune of a well-formed outline: exactly the matching leaves and their
-/// ancestors. Each chunk matches and prunes its own lines in parallel,
-/// keeping the ancestors it holds of its own leaves as bits; a chunk that
-/// still wants ancestors of its first line hands the wish to the chunks
-/// before it. In a well-formed outline the ancestor at level l of a line is
-/// the last line before it at level l or less, so a chunk whose lowest level
-/// is above the wish is passed over, and one that holds ancestors is walked
-/// back only until it has none left. Then every chunk knows where its lines
-/// go, and all write them there at once. Returns the number kept, listed in
+/// ancestors. Each chunk prunes its own lines in parallel, keeping the
+/// ancestors it holds of its own leaves as bits; a chunk that still wants
+/// ancestors of its first line hands the wish to the chunks before it. In a
+/// well-formed outline the ancestor at level l of a line is the last line
+/// before it at level l or less, so a chunk whose lowest level is above the
+/// wish is passed over, and one that holds ancestors is walked back only
+/// until it has none left. Then every chunk knows where its lines go, and
+/// all write them there at once. Returns the number kept, listed in
 /// buffer's first entries.
-std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& matcher, const MatchPlan& plan,
-                            std::size_t& matches, std::uint32_t* buffer)
+std::size_t pruneWellFormed(const OutlineLines& source, const std::uint64_t* matched, std::uint32_t* buffer)
 {
     const std::size_t count = source.Count();
     const std::size_t chunkCount = parallel::ChunkCount(count, minLinesPerChunk);
@@ -256,16 +255,11 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
         PruneChunk& chunk = chunks[c];
         chunk.Lines = LineChunk(parallel::ChunkBegin(count, chunkCount, c), parallel::ChunkBegin(count, chunkCount, c + 1));
         const LineChunk& lines = chunk.Lines;
-        std::vector<std::uint64_t> matched(lines.Words());
-        chunk.Matches = matchChunk(source, matcher, plan, lines, matched.data());
-        if (plan.Out != nullptr)
-            storeChunkBits(lines, matched.data(), plan.Out, chunk.Shared);
         chunk.Kept.assign(lines.Words(), 0);
         PruneState state;
         state.previousLevel = lines.End < count ? source.Level(lines.End) : 0;
         pruneBackwards(
-            source, lines.Begin, lines.End, state,
-            [&](std::size_t line) { return testBit(matched.data(), line - lines.Base); },
+            source, lines.Begin, lines.End, state, [&](std::size_t line) { return testBit(matched, line); },
             [&](std::size_t line) { chunk.Kept[(line - lines.Base) / 64] |= bitOf(line); });
         for (const std::uint64_t word : chunk.Kept)
             chunk.KeptCount += static_cast<std::size_t>(std::popcount(word));
@@ -273,11 +267,6 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
             chunk.PendingLevel = static_cast<long>(state.expectedAncestorLevel);
         chunk.LowestLevel = state.lowestLevel;
     });
-    if (plan.Out != nullptr)
-        mergeSharedWords(chunks, plan.Out);
-    matches = 0;
-    for (const PruneChunk& chunk : chunks)
-        matches += chunk.Matches;
 
     // Hand the wishes for ancestors down, last chunk first; an ancestor the
     // chunk kept already for a leaf of its own is not counted twice.
@@ -314,7 +303,53 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
     return kept;
 }
 
-/// One chunk of the parallel matching alone.
+/// The prune of a well-formed outline from its few matching lines alone:
+/// each matching leaf with those of its ancestors that the leaf before it
+/// did not bring, found by walking back over the levels (runs of deeper
+/// lines passed over whole). No other line is read.
+std::size_t pruneFromMatches(const OutlineLines& source, const std::uint64_t* matched, std::uint32_t* buffer)
+{
+    const std::size_t count = source.Count();
+    std::size_t kept = 0;
+    std::size_t lastLeaf = 0;
+    bool anyLeaf = false;
+    std::vector<std::uint32_t> ancestors;
+    for (std::size_t k = 0; k < (count + 63) / 64; ++k) {
+        for (std::uint64_t left = matched[k]; left != 0; left &= left - 1) {
+            const std::size_t line = 64 * k + static_cast<std::size_t>(std::countr_zero(left));
+            const std::size_t level = source.Level(line);
+            if (line + 1 < count && source.Level(line + 1) > level)
+                continue; // a parent: its own text is never matched
+            // The ancestor at level l is the last line before at level l or
+            // less; one before the last leaf is that leaf's, already kept.
+            ancestors.clear();
+            std::size_t at = line;
+            for (std::size_t wanted = level; wanted-- > 0;) {
+                at = source.PreviousAtOrAbove(at, wanted);
+                if (at == SIZE_MAX || (anyLeaf && at < lastLeaf))
+                    break;
+                ancestors.push_back(static_cast<std::uint32_t>(at));
+                wanted = source.Level(at);
+            }
+            for (auto ancestor = ancestors.rbegin(); ancestor != ancestors.rend(); ++ancestor)
+                buffer[kept++] = *ancestor;
+            buffer[kept++] = static_cast<std::uint32_t>(line);
+            lastLeaf = line;
+            anyLeaf = true;
+        }
+    }
+    return kept;
+}
+
+/// Whether a prune from the matching lines alone beats a parallel walk over
+/// every line: each match costs a walk over its ancestors' levels, about as
+/// much as a few hundred lines of the parallel walk on one worker.
+bool fewMatches(std::size_t matches, std::size_t count)
+{
+    return matches * 256 * parallel::WorkerCount() < count;
+}
+
+/// One chunk of the parallel matching.
 struct MatchChunk {
     std::size_t Matches = 0;
     std::vector<SharedWord> Shared;
@@ -431,22 +466,24 @@ void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16str
     } else {
         kept.Listed = true;
         std::uint32_t* const lines = kept.Buffer.Data();
-        if (path == PrunePath::Fastest) {
+        if (path != PrunePath::Exact) {
             // Which lines match is looked up or narrowed from earlier filters.
             const NarrowingCacheLease cache(sourceLines);
             const LineMatcher matcher(foldedFilter);
             NarrowingCache::Filter* slot = nullptr;
             const MatchPlan plan = planMatching(*cache, sourceLines, matcher, foldedFilter, slot);
-            if (sourceLines.WellFormed()) {
-                // Its leaves come with all their ancestors: no level can jump.
-                std::size_t matches = 0;
-                kept.Count = pruneWellFormed(sourceLines, matcher, plan, matches, lines);
+            std::size_t matches = plan.KnownMatches;
+            if (plan.Out != nullptr) {
+                matches = matchAll(sourceLines, matcher, plan);
                 finishSlot(slot, foldedFilter, matches);
-            } else {
-                if (plan.Out != nullptr)
-                    finishSlot(slot, foldedFilter, matchAll(sourceLines, matcher, plan));
-                kept.Count = pruneInOrder(sourceLines, plan.Out != nullptr ? plan.Out : plan.Known, lines);
             }
+            const std::uint64_t* const matched = plan.Out != nullptr ? plan.Out : plan.Known;
+            if (!sourceLines.WellFormed())
+                kept.Count = pruneInOrder(sourceLines, matched, lines);
+            else if (path == PrunePath::FromMatches || fewMatches(matches, sourceLines.Count()))
+                kept.Count = pruneFromMatches(sourceLines, matched, lines);
+            else // its leaves come with all their ancestors: no level can jump
+                kept.Count = pruneWellFormed(sourceLines, matched, lines);
         } else {
             kept.Count = pruneExactly(sourceLines, foldedFilter, lines);
         }

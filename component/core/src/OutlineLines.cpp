@@ -193,9 +193,37 @@ public:
         }
         if (lines.firstLevelJump_ != total)
             lines.wellFormed_ = false;
+        lowestLevels(lines);
     }
 
 private:
+    /// The lowest level of every run of 64 and 4,096 lines, in parallel.
+    static void lowestLevels(OutlineLines& lines)
+    {
+        const std::size_t count = lines.count_;
+        const std::size_t small = (count + 63) / 64;
+        const std::size_t large = (count + 4095) / 4096;
+        lines.lowIn64_ = std::make_unique_for_overwrite<std::uint16_t[]>(small);
+        lines.lowIn4096_ = std::make_unique_for_overwrite<std::uint16_t[]>(large);
+        const std::size_t chunks = parallel::ChunkCount(large, 4);
+        parallel::ForEachChunk(chunks, [&](std::size_t c) {
+            for (std::size_t big = parallel::ChunkBegin(large, chunks, c); big < parallel::ChunkBegin(large, chunks, c + 1);
+                 ++big) {
+                std::uint16_t bigLow = 0xFFFF;
+                for (std::size_t run = big * 64; run < std::min(small, big * 64 + 64); ++run) {
+                    std::uint64_t low = std::uint64_t{0xFFFF} << OutlineLines::levelShift;
+                    for (std::size_t line = run * 64; line < std::min(count, run * 64 + 64); ++line)
+                        low = std::min(low, lines.words_[line]);
+                    const auto level = static_cast<std::uint16_t>(
+                        std::min<std::uint64_t>(low >> OutlineLines::levelShift, 0xFFFF));
+                    lines.lowIn64_[run] = level;
+                    bigLow = std::min(bigLow, level);
+                }
+                lines.lowIn4096_[big] = bigLow;
+            }
+        });
+    }
+
     static void fill(OutlineLines& lines, const char16_t* base, Chunk& chunk)
     {
         std::size_t index = chunk.firstLine;
@@ -285,6 +313,27 @@ std::size_t OutlineLines::deepLevel(std::size_t index) const noexcept
     return found->second;
 }
 
+std::size_t OutlineLines::PreviousAtOrAbove(std::size_t line, std::size_t level) const noexcept
+{
+    line = std::min(line, count_);
+    while (line > 0) {
+        if (line % 64 == 0) {
+            if (line % 4096 == 0 && lowIn4096_[line / 4096 - 1] > level) {
+                line -= 4096;
+                continue;
+            }
+            if (lowIn64_[line / 64 - 1] > level) {
+                line -= 64;
+                continue;
+            }
+        }
+        --line;
+        if (Level(line) <= level)
+            return line;
+    }
+    return SIZE_MAX;
+}
+
 void OutlineLines::Clear() noexcept
 {
     *this = OutlineLines();
@@ -295,6 +344,7 @@ std::size_t OutlineLines::MemoryUsage() const noexcept
     return capacity_ * sizeof(char16_t) + count_ * (sizeof(std::uint64_t) + sizeof(std::uint32_t))
         + topLevel_.capacity() * sizeof(std::uint32_t)
         + deepLevels_.capacity() * sizeof(std::pair<std::uint32_t, std::size_t>)
+        + ((count_ + 63) / 64 + (count_ + 4095) / 4096) * sizeof(std::uint16_t)
         + NarrowingCacheLease::MemoryUsage(*this);
 }
 

@@ -95,6 +95,12 @@ public:
     std::size_t FirstLevelJump() const noexcept { return firstLevelJump_; }
     /// The lines at level 0, ascending.
     const std::vector<std::uint32_t>& TopLevelLines() const noexcept { return topLevel_; }
+    /// The last line before `line` whose level is `level` or less, or
+    /// SIZE_MAX when there is none. Runs of 64 and 4,096 lines whose levels
+    /// are all deeper are passed over whole, so in a well-formed outline an
+    /// ancestor far above its descendant is found without reading the lines
+    /// between.
+    std::size_t PreviousAtOrAbove(std::size_t line, std::size_t level) const noexcept;
 
     /// Empties the list.
     void Clear() noexcept;
@@ -131,6 +137,10 @@ private:
     std::unique_ptr<std::uint32_t[]> letterSets_;
     std::vector<std::uint32_t> topLevel_;
     std::vector<std::pair<std::uint32_t, std::size_t>> deepLevels_; // (line, level), ascending
+    // The lowest level of every run of 64 and of 4,096 lines (runs from line
+    // 0 on), 65535 standing for that or more.
+    std::unique_ptr<std::uint16_t[]> lowIn64_;
+    std::unique_ptr<std::uint16_t[]> lowIn4096_;
     bool wellFormed_ = true;
     std::size_t firstLevelJump_ = 0;
     // Which lines recent filters matched, for the rebuilds from this list
