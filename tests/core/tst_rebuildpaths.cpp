@@ -73,6 +73,20 @@ std::u16string RandomOutline(Shape shape, unsigned seed, std::size_t count)
     return text;
 }
 
+/// A row's random outline, split with the row's chunk size, and the row's
+/// number of workers for as long as it lives.
+struct RowOutline {
+    zelm::parallel::WorkerLimit Limit;
+    zelm::OutlineLines Lines;
+
+    RowOutline(int shape, unsigned seed, int chunkItems, int workers, std::size_t count)
+        : Limit(static_cast<std::size_t>(workers)),
+          Lines((zelm::parallel::ForceChunkItems(static_cast<std::size_t>(chunkItems)),
+                 zelm::OutlineLines::FromText(RandomOutline(static_cast<Shape>(shape), seed, count))))
+    {
+    }
+};
+
 /// What a rebuild made: its outcome and the tree in pre-order.
 QString Rebuilt(zelm::OutlineTree& tree, const zelm::OutlineLines& lines, const QString& filter, zelm::PrunePath path)
 {
@@ -218,10 +232,8 @@ void TestRebuildPaths::fastAndExactPrunesAgree()
     QFETCH(QString, filter);
     QFETCH(int, chunkItems);
     QFETCH(int, workers);
-
-    const zelm::parallel::WorkerLimit limit(static_cast<std::size_t>(workers));
-    zelm::parallel::ForceChunkItems(static_cast<std::size_t>(chunkItems));
-    const zelm::OutlineLines lines = zelm::OutlineLines::FromText(RandomOutline(static_cast<Shape>(shape), seed, 400));
+    const RowOutline row(shape, seed, chunkItems, workers, 400);
+    const zelm::OutlineLines& lines = row.Lines;
     QCOMPARE(lines.WellFormed(), shape == 0 || shape == 3 || shape == 4);
 
     zelm::OutlineTree fast;
@@ -415,10 +427,8 @@ void TestRebuildPaths::typingAgreesWithThePlainPath()
     QFETCH(unsigned, seed);
     QFETCH(int, chunkItems);
     QFETCH(int, workers);
-
-    const zelm::parallel::WorkerLimit limit(static_cast<std::size_t>(workers));
-    zelm::parallel::ForceChunkItems(static_cast<std::size_t>(chunkItems));
-    const zelm::OutlineLines lines = zelm::OutlineLines::FromText(RandomOutline(static_cast<Shape>(shape), seed, 3000));
+    const RowOutline row(shape, seed, chunkItems, workers, 3000);
+    const zelm::OutlineLines& lines = row.Lines;
     // "abq" is rare enough that "abqa" is searched among its lines alone.
     QVERIFY(zelm::FindMatchingLines(lines, u"abq").size() * 16 < lines.Count());
     QVERIFY(!zelm::FindMatchingLines(lines, u"abqa").empty() || !zelm::FindMatchingLines(lines, u"abqb").empty());
