@@ -362,9 +362,13 @@ void registerTyping()
                 kept.emplace_back(to.begin(), to.end());
                 const std::u16string_view filter = kept.back();
                 const OutlineKind kind = typed.kind;
-                benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-                    BM_Keystroke(state, kind, before, filter, backwards);
-                })->ArgName("lines")->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+                // A fixed count of keystrokes: the untimed set-up before each
+                // costs more than the keystroke, often far more ("e" -> "").
+                for (const auto [lines, keystrokes] : {std::pair{1'000'000, 20}, std::pair{10'000'000, 4}}) {
+                    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                        BM_Keystroke(state, kind, before, filter, backwards);
+                    })->ArgName("lines")->Arg(lines)->Iterations(keystrokes)->Unit(benchmark::kMillisecond);
+                }
             }
         }
     }
