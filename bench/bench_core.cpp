@@ -364,7 +364,7 @@ void registerTyping()
                 const OutlineKind kind = typed.kind;
                 // A fixed count of keystrokes: the untimed set-up before each
                 // costs more than the keystroke, often far more ("e" -> "").
-                for (const auto [lines, keystrokes] : {std::pair{1'000'000, 20}, std::pair{10'000'000, 4}}) {
+                for (const auto& [lines, keystrokes] : {std::pair{1'000'000, 20}, std::pair{10'000'000, 4}}) {
                     benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
                         BM_Keystroke(state, kind, before, filter, backwards);
                     })->ArgName("lines")->Arg(lines)->Iterations(keystrokes)->Unit(benchmark::kMillisecond);

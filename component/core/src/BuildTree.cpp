@@ -234,6 +234,8 @@ struct PruneChunk {
     long PendingLevel = -1;          // ancestors of the chunk's first line still wanted, levels 0..this
     std::size_t LowestLevel = 0;     // of all the chunk's lines
     std::size_t FirstNode = 0;       // where its kept lines go in the tree's list
+    std::size_t Matches = 0;         // lines found matching, when the walk matches
+    std::vector<SharedWord> Shared;  // their bits in words shared with a neighbour
 };
 
 /// The prune of a well-formed outline: exactly the matching leaves and their
@@ -244,9 +246,12 @@ struct PruneChunk {
 /// before it at level l or less, so a chunk whose lowest level is above the
 /// wish is passed over, and one that holds ancestors is walked back only
 /// until it has none left. Then every chunk knows where its lines go, and
-/// all write them there at once. Returns the number kept, listed in
-/// buffer's first entries.
-std::size_t pruneWellFormed(const OutlineLines& source, const std::uint64_t* matched, std::uint32_t* buffer)
+/// all write them there at once. The matches are the plan's known bits, or
+/// when the plan has bits to fill, found during the walk (and `matches` set
+/// to their number). Returns the number kept, listed in buffer's first
+/// entries.
+std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& matcher, const MatchPlan& plan,
+                            std::size_t& matches, std::uint32_t* buffer)
 {
     const std::size_t count = source.Count();
     const std::size_t chunkCount = parallel::ChunkCount(count, minLinesPerChunk);
@@ -258,15 +263,45 @@ std::size_t pruneWellFormed(const OutlineLines& source, const std::uint64_t* mat
         chunk.Kept.assign(lines.Words(), 0);
         PruneState state;
         state.previousLevel = lines.End < count ? source.Level(lines.End) : 0;
-        pruneBackwards(
-            source, lines.Begin, lines.End, state, [&](std::size_t line) { return testBit(matched, line); },
-            [&](std::size_t line) { chunk.Kept[(line - lines.Base) / 64] |= bitOf(line); });
+        const auto keep = [&](std::size_t line) { chunk.Kept[(line - lines.Base) / 64] |= bitOf(line); };
+        if (plan.Out == nullptr) {
+            pruneBackwards(
+                source, lines.Begin, lines.End, state, [&](std::size_t line) { return testBit(plan.Known, line); },
+                keep);
+        } else {
+            // Matched while walking: the text of a chunk in one scan first,
+            // or each leaf the walk asks about (no other line can match).
+            std::vector<std::uint64_t> matched(lines.Words());
+            if (plan.Source == MatchSource::OneScan)
+                matcher.MarkMatchesInOneScan(source, lines.Begin, lines.End, matched.data(), lines.Begin - lines.Base);
+            pruneBackwards(
+                source, lines.Begin, lines.End, state,
+                [&](std::size_t line) {
+                    std::uint64_t& word = matched[(line - lines.Base) / 64];
+                    if (plan.Source == MatchSource::OneScan)
+                        return (word & bitOf(line)) != 0;
+                    if (!matcher.Matches(source, line))
+                        return false;
+                    word |= bitOf(line);
+                    return true;
+                },
+                keep);
+            for (const std::uint64_t word : matched)
+                chunk.Matches += static_cast<std::size_t>(std::popcount(word));
+            storeChunkBits(lines, matched.data(), plan.Out, chunk.Shared);
+        }
         for (const std::uint64_t word : chunk.Kept)
             chunk.KeptCount += static_cast<std::size_t>(std::popcount(word));
         if (state.matchPending && state.expectedAncestorLevel != SIZE_MAX)
             chunk.PendingLevel = static_cast<long>(state.expectedAncestorLevel);
         chunk.LowestLevel = state.lowestLevel;
     });
+    if (plan.Out != nullptr) {
+        mergeSharedWords(chunks, plan.Out);
+        matches = 0;
+        for (const PruneChunk& chunk : chunks)
+            matches += chunk.Matches;
+    }
 
     // Hand the wishes for ancestors down, last chunk first; an ancestor the
     // chunk kept already for a leaf of its own is not counted twice.
@@ -471,19 +506,28 @@ void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16str
             const NarrowingCacheLease cache(sourceLines);
             const LineMatcher matcher(foldedFilter);
             NarrowingCache::Filter* slot = nullptr;
-            const MatchPlan plan = planMatching(*cache, sourceLines, matcher, foldedFilter, slot);
+            MatchPlan plan = planMatching(*cache, sourceLines, matcher, foldedFilter, slot);
             std::size_t matches = plan.KnownMatches;
-            if (plan.Out != nullptr) {
+            // Candidates are few: matched first, so the prune may start from
+            // them. Otherwise a well-formed outline is matched as it is walked.
+            const bool matchFirst = plan.Source == MatchSource::Candidates || !sourceLines.WellFormed()
+                || path == PrunePath::FromMatches;
+            if (plan.Out != nullptr && matchFirst) {
                 matches = matchAll(sourceLines, matcher, plan);
                 finishSlot(slot, foldedFilter, matches);
+                plan.Known = plan.Out; // what the prune reads
+                plan.Out = nullptr;
             }
-            const std::uint64_t* const matched = plan.Out != nullptr ? plan.Out : plan.Known;
-            if (!sourceLines.WellFormed())
-                kept.Count = pruneInOrder(sourceLines, matched, lines);
-            else if (path == PrunePath::FromMatches || fewMatches(matches, sourceLines.Count()))
-                kept.Count = pruneFromMatches(sourceLines, matched, lines);
-            else // its leaves come with all their ancestors: no level can jump
-                kept.Count = pruneWellFormed(sourceLines, matched, lines);
+            if (!sourceLines.WellFormed()) {
+                kept.Count = pruneInOrder(sourceLines, plan.Known, lines);
+            } else if (plan.Out == nullptr
+                       && (path == PrunePath::FromMatches || fewMatches(matches, sourceLines.Count()))) {
+                kept.Count = pruneFromMatches(sourceLines, plan.Known, lines);
+            } else { // its leaves come with all their ancestors: no level can jump
+                kept.Count = pruneWellFormed(sourceLines, matcher, plan, matches, lines);
+                if (plan.Out != nullptr)
+                    finishSlot(slot, foldedFilter, matches);
+            }
         } else {
             kept.Count = pruneExactly(sourceLines, foldedFilter, lines);
         }

@@ -14,7 +14,9 @@
 namespace zelm {
 
 /// Which lines of one line list matched the last few filters, one bit a line
-/// each (bit l of word l / 64 for line l). A line holding a filter holds
+/// each (bit l of word l / 64 for line l): set for every leaf that matched,
+/// and maybe for other lines that matched (a line with children is never
+/// kept for its own text, so it need not be matched). A line holding a filter holds
 /// every piece of it, so a filter that contains an earlier one can only
 /// match where that one matched: typing on searches those lines alone, and
 /// a filter met again (Backspace) is not searched at all. Only which lines
