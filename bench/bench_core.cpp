@@ -459,7 +459,9 @@ void BM_Memory(benchmark::State& state)
     setCommonCounters(state, o);
     state.counters["lines_MemoryUsage"] = static_cast<double>(usage);
     state.counters["lines_beyond_file_per_line"] = (static_cast<double>(usage) - fileBytes) / lineCount;
-    state.counters["lines_target_met"] = static_cast<double>(usage) <= fileBytes + 12 * lineCount ? 1 : 0;
+    // 8 bytes of line word and 4 of letter set a line, the lowest levels of
+    // every 64 lines (2 bytes) and the lines at level 0.
+    state.counters["lines_target_met"] = static_cast<double>(usage) <= fileBytes + 12.1 * lineCount ? 1 : 0;
     state.counters["lines_heap_beyond_file_per_line"] = (static_cast<double>(heapHeld) - fileBytes) / lineCount;
     state.counters["read_peak_beyond_file_per_line"] = (static_cast<double>(heapPeakRead) - fileBytes) / lineCount;
     const double nodes = static_cast<double>(tree.NodeCount());
@@ -468,6 +470,14 @@ void BM_Memory(benchmark::State& state)
     // The child index is built on the first Child() call (a view showing rows).
     benchmark::DoNotOptimize(tree.Child(zelm::NoNode, 0));
     state.counters["tree_bytes_per_node_with_index"] = static_cast<double>(tree.MemoryUsage()) / nodes;
+
+    // What the rebuilds keep of the filters typed: more filters than are
+    // kept, so the cache is full.
+    const std::size_t beforeTyping = lines.MemoryUsage();
+    for (const char16_t* filter : {u"e", u"en", u"eng", u"engi", u"engin", u"engine", u"a", u"b", u"c", u"d"})
+        zelm::BuildTree(tree, lines, filter, searchMode);
+    state.counters["narrowing_bytes_per_line"] =
+        (static_cast<double>(lines.MemoryUsage()) - static_cast<double>(beforeTyping)) / lineCount;
 }
 
 void sizes(benchmark::internal::Benchmark* b)
