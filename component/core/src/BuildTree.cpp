@@ -154,9 +154,7 @@ std::size_t matchChunk(const OutlineLines& source, const LineMatcher& matcher, c
     const std::size_t words = chunk.Words();
     std::fill(bits, bits + words, 0);
     switch (plan.Source) {
-    case MatchSource::Cached:
-        for (std::size_t k = 0; k < words; ++k)
-            bits[k] = plan.Known[chunk.FirstWord() + k] & chunk.Mask(k);
+    case MatchSource::Cached: // nothing to search: the plan's bits are the matches
         break;
     case MatchSource::Candidates:
         for (std::size_t k = 0; k < words; ++k) {
