@@ -1,19 +1,23 @@
 // The rebuild's two prunes and the parallel line split: the parallel prune of
 // a well-formed outline must give exactly what the prune one line after the
 // other gives, and the split exactly what splitting line by line gives,
-// wherever the chunk borders fall and on one thread or many.
+// wherever the chunk borders fall and on one thread or many. So must the
+// rebuilds that reuse which lines earlier filters matched, whatever came
+// before them.
 
 #include "CoreTestSupport.h"
 
 #include "FoldedSearch.h"
 #include "LetterSet.h"
 #include "LineMatcher.h"
+#include "NarrowingCache.h"
 #include "ParallelLoops.h"
 #include "RebuildPaths.h"
 
 #include <QTest>
 
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace coretest;
@@ -70,6 +74,20 @@ std::u16string RandomOutline(Shape shape, unsigned seed, std::size_t count)
     return text;
 }
 
+/// A row's random outline, split with the row's chunk size, and the row's
+/// number of workers for as long as it lives.
+struct RowOutline {
+    zelm::parallel::WorkerLimit Limit;
+    zelm::OutlineLines Lines;
+
+    RowOutline(int shape, unsigned seed, int chunkItems, int workers, std::size_t count)
+        : Limit(static_cast<std::size_t>(workers)),
+          Lines((zelm::parallel::ForceChunkItems(static_cast<std::size_t>(chunkItems)),
+                 zelm::OutlineLines::FromText(RandomOutline(static_cast<Shape>(shape), seed, count))))
+    {
+    }
+};
+
 /// What a rebuild made: its outcome and the tree in pre-order.
 QString Rebuilt(zelm::OutlineTree& tree, const zelm::OutlineLines& lines, const QString& filter, zelm::PrunePath path)
 {
@@ -97,6 +115,14 @@ private Q_SLOTS:
     void levelsBeyondTheLineWord();
     void parentsFromLevelsMatchTheIndex_data();
     void parentsFromLevelsMatchTheIndex();
+    void typingAgreesWithThePlainPath_data();
+    void typingAgreesWithThePlainPath();
+    void previousAtOrAboveAgreesWithAWalk();
+    void farAncestorsFromTheMatches();
+    void narrowingCacheKeepsTheRightFilters();
+    void loadDropsWhatEarlierFiltersMatched();
+    void editsAndCaseModesDropWhatEarlierFiltersMatched();
+    void rebuildsAtOnceFromOneList();
 };
 
 void TestRebuildPaths::splitIsTheSameInChunks_data()
@@ -208,17 +234,17 @@ void TestRebuildPaths::fastAndExactPrunesAgree()
     QFETCH(QString, filter);
     QFETCH(int, chunkItems);
     QFETCH(int, workers);
-
-    const zelm::parallel::WorkerLimit limit(static_cast<std::size_t>(workers));
-    zelm::parallel::ForceChunkItems(static_cast<std::size_t>(chunkItems));
-    const zelm::OutlineLines lines = zelm::OutlineLines::FromText(RandomOutline(static_cast<Shape>(shape), seed, 400));
+    const RowOutline row(shape, seed, chunkItems, workers, 400);
+    const zelm::OutlineLines& lines = row.Lines;
     QCOMPARE(lines.WellFormed(), shape == 0 || shape == 3 || shape == 4);
 
     zelm::OutlineTree fast;
     zelm::OutlineTree exact;
+    zelm::OutlineTree fromMatches;
     NodeByNodeTree byNode;
     const QString fastResult = Rebuilt(fast, lines, filter, zelm::PrunePath::Fastest);
     QCOMPARE(Rebuilt(exact, lines, filter, zelm::PrunePath::Exact), fastResult);
+    QCOMPARE(Rebuilt(fromMatches, lines, filter, zelm::PrunePath::FromMatches), fastResult);
     QCOMPARE(Rebuilt(byNode, lines, filter, zelm::PrunePath::Fastest), fastResult);
 
     if (lines.WellFormed()) {
@@ -376,6 +402,206 @@ void TestRebuildPaths::parentsFromLevelsMatchTheIndex()
         QCOMPARE(fromLevels.HasNextSibling(node), indexed.Row(node) + 1 < indexed.ChildCount(parent));
     }
     QCOMPARE(TreeProblems(indexed), QString());
+}
+
+void TestRebuildPaths::typingAgreesWithThePlainPath_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<int>("chunkItems");
+    QTest::addColumn<int>("workers");
+    for (const int shape : {0, 2, 3}) {
+        for (const int chunk : {0, 1, 37, 64, 130}) {
+            for (const int workers : {1, 6})
+                QTest::addRow("shape %d, chunk %d, %d workers", shape, chunk, workers)
+                    << shape << 21u << chunk << workers;
+        }
+    }
+}
+
+// Filters typed on letter by letter, taken back, met again in the other
+// case, replaced by others and one not containing the last: every rebuild
+// through the fastest path, which narrows from the filters before, gives
+// what the plain path gives on a tree of its own.
+void TestRebuildPaths::typingAgreesWithThePlainPath()
+{
+    QFETCH(int, shape);
+    QFETCH(unsigned, seed);
+    QFETCH(int, chunkItems);
+    QFETCH(int, workers);
+    const RowOutline row(shape, seed, chunkItems, workers, 3000);
+    const zelm::OutlineLines& lines = row.Lines;
+    // "abq" is rare enough that "abqa" is searched among its lines alone.
+    QVERIFY(zelm::FindMatchingLines(lines, u"abq").size() * 16 < lines.Count());
+    QVERIFY(!zelm::FindMatchingLines(lines, u"abqa").empty() || !zelm::FindMatchingLines(lines, u"abqb").empty());
+
+    const QStringList filters = {u"a"_s, u"ab"_s, u"abq"_s, u"abqa"_s, u"abq"_s, u"abqb"_s, u"ab"_s, u"AB"_s, u"aBq"_s, u""_s,   u"b"_s,
+                                 u"bq"_s, u"abq"_s, u"q"_s, u"qa"_s, u"q z"_s, u"\u00E9"_s, u"\u00E9-"_s, u"\u00E9-a"_s, u"a"_s, u""_s,
+                                 u"zz"_s, u"zzz"_s, u"b"_s, u"ba"_s, u"bab"_s, u"baba"_s, u"bab"_s, u"ba"_s, u"b"_s, u"a"_s, u"ab"_s};
+    zelm::OutlineTree typed; // one tree through the whole sequence, as the widget's
+    zelm::OutlineTree typedFromMatches;
+    for (const QString& filter : filters) {
+        zelm::OutlineTree plain;
+        const QString expected = Rebuilt(plain, lines, filter, zelm::PrunePath::Exact);
+        QCOMPARE(Rebuilt(typed, lines, filter, zelm::PrunePath::Fastest), expected);
+        QCOMPARE(Rebuilt(typedFromMatches, lines, filter, zelm::PrunePath::FromMatches), expected);
+    }
+}
+
+// The last line at or above a level before a line, with runs of 64 and 4,096
+// deeper lines passed over, against a walk back line by line.
+void TestRebuildPaths::previousAtOrAboveAgreesWithAWalk()
+{
+    for (const Shape shape : {Shape::WellFormed, Shape::Staircase, Shape::Jumps}) {
+        const zelm::OutlineLines lines = zelm::OutlineLines::FromText(RandomOutline(shape, 3, 9000));
+        std::mt19937 random(4);
+        for (int query = 0; query < 3000; ++query) {
+            const std::size_t line = random() % (lines.Count() + 1);
+            const std::size_t level = random() % 12;
+            std::size_t expected = SIZE_MAX;
+            for (std::size_t k = line; k-- > 0;) {
+                if (lines.Level(k) <= level) {
+                    expected = k;
+                    break;
+                }
+            }
+            QCOMPARE(lines.PreviousAtOrAbove(line, level), expected);
+        }
+    }
+}
+
+// Leaves whose ancestors lie thousands of lines above them, across runs of
+// 64 and 4,096 deeper lines, and leaves sharing some ancestors: the prune
+// from the matches alone keeps what the plain one keeps.
+void TestRebuildPaths::farAncestorsFromTheMatches()
+{
+    QString outline = QStringLiteral("0:Root;1:Mid;2:Low;3:target first");
+    for (int i = 0; i < 5000; ++i)
+        outline += QStringLiteral(";3:filler %1;4:under %1").arg(i);
+    outline += QStringLiteral(";3:Target;2:Other");
+    for (int i = 0; i < 3000; ++i)
+        outline += QStringLiteral(";3:more %1").arg(i);
+    outline += QStringLiteral(";3:target too;1:Side;2:target side;0:After;1:no target;1:no");
+    const zelm::OutlineLines lines = ParseOutline(outline);
+    QVERIFY(lines.WellFormed());
+    for (const QString& filter : {QStringLiteral("target"), QStringLiteral("TARGET T"), QStringLiteral("3")}) {
+        zelm::OutlineTree plain;
+        zelm::OutlineTree fromMatches;
+        QCOMPARE(Rebuilt(fromMatches, lines, filter, zelm::PrunePath::FromMatches),
+                 Rebuilt(plain, lines, filter, zelm::PrunePath::Exact));
+    }
+    const BuiltOutline built(ParseOutline(outline), QStringLiteral("target"));
+    QCOMPARE(RenderTree(built.tree),
+             QStringLiteral("Root(Mid(Low(target first,Target),Other(target too)),Side(target side)),After(no target)"));
+}
+
+// The cache finds a filter again, narrows from the filter inside the new one
+// that matched the fewest lines, and makes room by dropping the filter used
+// least recently, never the one it narrows from.
+void TestRebuildPaths::narrowingCacheKeepsTheRightFilters()
+{
+    zelm::NarrowingCache cache;
+    const auto add = [&](std::u16string_view text, std::size_t matches, const zelm::NarrowingCache::Filter* keep) {
+        zelm::NarrowingCache::Filter& slot = cache.Claim(keep);
+        QVERIFY(!slot.Valid);
+        slot.Text.assign(text);
+        slot.Matches = matches;
+        slot.Valid = true;
+    };
+    add(u"e", 900, nullptr);
+    add(u"en", 300, nullptr);
+    add(u"ng", 40, nullptr);
+    QVERIFY(cache.Find(u"eng") == nullptr);
+    QVERIFY(cache.Find(u"en") != nullptr);
+    QCOMPARE(cache.Narrowest(u"eng")->Text, u"ng"s);
+    QCOMPARE(cache.Narrowest(u"xen")->Text, u"en"s);
+    QVERIFY(cache.Narrowest(u"n") == nullptr);
+    QVERIFY(cache.Narrowest(u"abc") == nullptr);
+
+    // Full: the next claim drops the least recently used filter. "e" was
+    // used last of the first three only when it was added; the others since.
+    for (std::size_t i = 3; i < zelm::NarrowingCache::MaxFilters; ++i)
+        add(u"f" + std::u16string(i, u'x'), 1, nullptr);
+    QVERIFY(cache.Find(u"en") != nullptr);
+    QVERIFY(cache.Find(u"ng") != nullptr);
+    const zelm::NarrowingCache::Filter* narrower = cache.Narrowest(u"e!");
+    QCOMPARE(narrower->Text, u"e"s);
+    add(u"e!", 5, narrower); // "e" is the oldest, but it is kept as the narrower
+    QVERIFY(cache.Find(u"e") != nullptr);
+    QVERIFY(cache.Find(u"fxxx") == nullptr); // the oldest after "e"
+    QVERIFY(cache.Find(u"e!") != nullptr);
+}
+
+// A load replaces the line list and with it what earlier filters matched: the
+// same filter on a new outline of as many lines finds the new lines.
+void TestRebuildPaths::loadDropsWhatEarlierFiltersMatched()
+{
+    zelm::OutlineLines lines = zelm::OutlineLines::FromText(u"Root\r\n\talpha\r\n\tbeta\r\n");
+    zelm::OutlineTree tree;
+    QCOMPARE(Rebuilt(tree, lines, u"alp"_s, zelm::PrunePath::Fastest), u"ok|0:Root;1:alpha|all|"_s);
+    QCOMPARE(Rebuilt(tree, lines, u"al"_s, zelm::PrunePath::Fastest), u"ok|0:Root;1:alpha|all|"_s);
+    tree.Clear();
+    lines = zelm::OutlineLines::FromText(u"Root\r\n\tgamma\r\n\tbetalp\r\n");
+    QCOMPARE(Rebuilt(tree, lines, u"al"_s, zelm::PrunePath::Fastest), u"ok|0:Root;1:betalp|all|"_s);
+    QCOMPARE(Rebuilt(tree, lines, u"alp"_s, zelm::PrunePath::Fastest), u"ok|0:Root;1:betalp|all|"_s);
+    lines.Clear();
+    QCOMPARE(Rebuilt(tree, lines, u"alp"_s, zelm::PrunePath::Fastest), u"ok||empty|"_s);
+}
+
+// Which lines an earlier filter matched is of the lines as they were: an
+// edit of the list forgets it, and a filter in one case mode never stands
+// for the same text in another.
+void TestRebuildPaths::editsAndCaseModesDropWhatEarlierFiltersMatched()
+{
+    zelm::OutlineLines lines = zelm::OutlineLines::FromText(u"Root\r\n\talpha\r\n\tbeta\r\n\tALPINE\r\n");
+    zelm::OutlineTree tree;
+    QCOMPARE(Rebuilt(tree, lines, u"alp"_s, zelm::PrunePath::Fastest), u"ok|0:Root;1:alpha;1:ALPINE|all|"_s);
+    tree.Clear();
+    lines.SetItemText(2, u"alphabet");
+    QCOMPARE(Rebuilt(tree, lines, u"alp"_s, zelm::PrunePath::Fastest),
+             u"ok|0:Root;1:alpha;1:alphabet;1:ALPINE|all|"_s);
+    QCOMPARE(Rebuilt(tree, lines, u"alph"_s, zelm::PrunePath::Fastest), u"ok|0:Root;1:alpha;1:alphabet|all|"_s);
+    tree.Clear();
+    lines.DeleteLines(1, 1);
+    QCOMPARE(Rebuilt(tree, lines, u"alph"_s, zelm::PrunePath::Fastest), u"ok|0:Root;1:alphabet|all|"_s);
+    // The same folded text in another mode: searched, not looked up.
+    bool searchMode = false;
+    zelm::RebuildCounts counts;
+    zelm::BuildTree(tree, lines, u"alp", searchMode, zelm::TCaseMode::AsciiFold, counts);
+    QCOMPARE(counts.MatchCount, std::size_t{2});
+    zelm::BuildTree(tree, lines, u"alp", searchMode, zelm::TCaseMode::MatchCase, counts);
+    QCOMPARE(counts.MatchCount, std::size_t{1});
+    QCOMPARE(PreOrder(tree).join(u';'), u"0:Root;1:alphabet"_s);
+    zelm::BuildTree(tree, lines, u"ALP", searchMode, zelm::TCaseMode::MatchCase, counts);
+    QCOMPARE(PreOrder(tree).join(u';'), u"0:Root;1:ALPINE"_s);
+}
+
+// Rebuilds from one line list on several threads at once, each typing its
+// own filters: each gets what the plain path gives.
+void TestRebuildPaths::rebuildsAtOnceFromOneList()
+{
+    const zelm::OutlineLines lines = zelm::OutlineLines::FromText(RandomOutline(Shape::WellFormed, 8, 3000));
+    const std::vector<QStringList> sequences = {{u"a"_s, u"ab"_s, u"abq"_s, u"ab"_s, u"a"_s}, {u"b"_s, u"ba"_s, u"bab"_s, u"ba"_s},
+                                                {u"q"_s, u"q "_s, u"q z"_s, u"q"_s}, {u"ab"_s, u"abq"_s, u"abqa"_s, u"abq"_s}};
+    std::vector<QString> failures(sequences.size());
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < sequences.size(); ++t) {
+        threads.emplace_back([&, t] {
+            zelm::OutlineTree typed;
+            for (int round = 0; round < 20 && failures[t].isEmpty(); ++round) {
+                for (const QString& filter : sequences[t]) {
+                    zelm::OutlineTree plain;
+                    const QString fast = Rebuilt(typed, lines, filter, zelm::PrunePath::Fastest);
+                    if (fast != Rebuilt(plain, lines, filter, zelm::PrunePath::Exact))
+                        failures[t] = filter + QStringLiteral(": ") + fast.left(200);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const QString& failure : failures)
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 QTEST_APPLESS_MAIN(TestRebuildPaths)

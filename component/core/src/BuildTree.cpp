@@ -3,11 +3,13 @@
 #include "CaseModeFolding.h"
 #include <Zelm/OutlineCore/Exceptions.h>
 #include "LineMatcher.h"
+#include "NarrowingCache.h"
 #include "ParallelLoops.h"
 #include "RebuildPaths.h"
 #include "TextConversion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <cstdint>
 #include <exception>
@@ -27,150 +29,420 @@ struct PruneState {
     bool matchPending = false;
     std::size_t expectedAncestorLevel = 0;
     std::size_t lowestLevel = SIZE_MAX; // of the lines walked so far
-    std::size_t matched = 0;            // leaves kept because they match
 };
 
 /// The prune pass over the lines [begin, end), last to first, as the rebuild
-/// defines it; kept lines are written downwards from out and the new start is
-/// returned. What a line is (leaf, parent, other) depends on the level of the
-/// line after it, which state.previousLevel holds on entry.
-template <typename Matched>
-std::uint32_t* pruneBackwards(const OutlineLines& source, std::size_t begin, std::size_t end, PruneState& state,
-                              std::uint32_t* out, Matched&& matched)
+/// defines it; keep(line) is called for every kept line, last first. What a
+/// line is (leaf, parent, other) depends on the level of the line after it,
+/// which state.previousLevel holds on entry.
+template <typename Matched, typename Keep>
+void pruneBackwards(const OutlineLines& source, std::size_t begin, std::size_t end, PruneState& state,
+                    Matched&& matched, Keep&& keep)
 {
     for (std::size_t line = end; line-- > begin;) {
         const std::size_t level = source.Level(line);
         state.lowestLevel = std::min(state.lowestLevel, level);
-        bool keep;
+        bool kept;
         if (level >= state.previousLevel) { // a leaf: the next line is not deeper
-            keep = matched(line);
-            if (keep) {
-                ++state.matched;
+            kept = matched(line);
+            if (kept) {
                 state.matchPending = true;
                 state.expectedAncestorLevel = level - 1; // unused when level is 0
             }
         } else if (level + 1 == state.previousLevel) { // a parent of the next line
-            keep = state.matchPending && level == state.expectedAncestorLevel;
-            if (keep) {
+            kept = state.matchPending && level == state.expectedAncestorLevel;
+            if (kept) {
                 --state.expectedAncestorLevel;
                 if (level == 0)
                     state.matchPending = false;
             }
         } else { // the next line is two or more levels deeper: left alone
-            keep = true;
+            kept = true;
         }
-        if (keep)
-            *--out = static_cast<std::uint32_t>(line);
+        if (kept)
+            keep(line);
         state.previousLevel = level;
     }
-    return out;
+}
+
+constexpr std::uint64_t bitOf(std::size_t bit) noexcept
+{
+    return std::uint64_t{1} << (bit % 64);
+}
+
+bool testBit(const std::uint64_t* words, std::size_t bit) noexcept
+{
+    return (words[bit / 64] & bitOf(bit)) != 0;
+}
+
+/// A chunk of lines [Begin, End) with bit arrays of its own that keep the
+/// outline-wide word borders: bit b of word k stands for line Base + 64 k + b,
+/// where Base is Begin rounded down to 64. So its words copy straight into
+/// an outline-wide array, and only its first and last word may be shared
+/// with a neighbour.
+struct LineChunk {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+    std::size_t Base = 0;
+
+    LineChunk(std::size_t begin, std::size_t end) : Begin(begin), End(end), Base(begin / 64 * 64) {}
+
+    std::size_t Words() const noexcept { return End == Begin ? 0 : (End - 1) / 64 - Begin / 64 + 1; }
+    std::size_t FirstWord() const noexcept { return Base / 64; }
+    /// The bits of word k that stand for the chunk's own lines.
+    std::uint64_t Mask(std::size_t k) const noexcept
+    {
+        const std::size_t from = std::max(Begin, Base + 64 * k) - (Base + 64 * k);
+        const std::size_t to = std::min(End, Base + 64 * k + 64) - (Base + 64 * k);
+        const std::uint64_t below = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+        return below & ~((std::uint64_t{1} << from) - 1);
+    }
+    /// Whether word k is the chunk's alone.
+    bool OwnsWord(std::size_t k) const noexcept { return Mask(k) == ~std::uint64_t{0}; }
+};
+
+/// How the lines that match a filter are found.
+enum class MatchSource {
+    Cached,     // the filter's own bits, from an earlier rebuild
+    Candidates, // searched among the lines a filter inside it matched
+    OneScan,    // one scan over the text of all lines
+    EachLine,   // a search of each line its letter set admits
+};
+
+/// What the matching of one rebuild works from.
+struct MatchPlan {
+    MatchSource Source = MatchSource::EachLine;
+    const std::uint64_t* Known = nullptr; // the cached or the candidate bits
+    std::size_t KnownMatches = 0;         // bits set in Known
+    std::uint64_t* Out = nullptr;         // the outline-wide bits to fill; null when cached
+};
+
+/// Makes the plan for a filter: its own bits when the cache holds them, else
+/// a slot for them, filled from the narrowest cached filter inside it when
+/// that matched few lines (a search per line pays only then; for more, one
+/// scan over the text is faster, see the matcher).
+MatchPlan planMatching(NarrowingCache& cache, const OutlineLines& source, const LineMatcher& matcher,
+                       std::u16string_view filter, NarrowingCache::Filter*& slot)
+{
+    MatchPlan plan;
+    const std::size_t count = source.Count();
+    if (const NarrowingCache::Filter* cached = cache.Find(filter)) {
+        plan.Source = MatchSource::Cached;
+        plan.Known = cached->Bits.data();
+        plan.KnownMatches = cached->Matches;
+        slot = nullptr;
+        return plan;
+    }
+    const NarrowingCache::Filter* narrower = cache.Narrowest(filter);
+    slot = &cache.Claim(narrower);
+    slot->Bits.resize((count + 63) / 64);
+    plan.Out = slot->Bits.data();
+    if (narrower != nullptr && narrower->Matches * 16 < count) {
+        plan.Source = MatchSource::Candidates;
+        plan.Known = narrower->Bits.data();
+    } else {
+        plan.Source = matcher.ManyCandidates(source) ? MatchSource::OneScan : MatchSource::EachLine;
+    }
+    return plan;
+}
+
+/// Fills the chunk's own bits (chunk.Words() of them) with its matching
+/// lines and returns how many matched.
+std::size_t matchChunk(const OutlineLines& source, const LineMatcher& matcher, const MatchPlan& plan,
+                       const LineChunk& chunk, std::uint64_t* bits)
+{
+    const std::size_t words = chunk.Words();
+    std::fill(bits, bits + words, 0);
+    switch (plan.Source) {
+    case MatchSource::Cached: // nothing to search: the plan's bits are the matches
+        break;
+    case MatchSource::Candidates:
+        for (std::size_t k = 0; k < words; ++k) {
+            for (std::uint64_t left = plan.Known[chunk.FirstWord() + k] & chunk.Mask(k); left != 0; left &= left - 1) {
+                const std::size_t bit = static_cast<std::size_t>(std::countr_zero(left));
+                if (matcher.Matches(source, chunk.Base + 64 * k + bit))
+                    bits[k] |= std::uint64_t{1} << bit;
+            }
+        }
+        break;
+    case MatchSource::OneScan:
+        matcher.MarkMatchesInOneScan(source, chunk.Begin, chunk.End, bits, chunk.Begin - chunk.Base);
+        break;
+    case MatchSource::EachLine:
+        for (std::size_t line = chunk.Begin; line < chunk.End; ++line) {
+            if (matcher.Matches(source, line))
+                bits[(line - chunk.Base) / 64] |= bitOf(line);
+        }
+        break;
+    }
+    std::size_t matches = 0;
+    for (std::size_t k = 0; k < words; ++k)
+        matches += static_cast<std::size_t>(std::popcount(bits[k]));
+    return matches;
+}
+
+/// A word a chunk shares with a neighbour, merged once the chunks are done.
+struct SharedWord {
+    std::size_t Word = 0;
+    std::uint64_t Bits = 0;
+};
+
+/// Copies the chunk's bits into the outline-wide array: the words it owns
+/// at once, the shared ones into `shared` (at most two).
+void storeChunkBits(const LineChunk& chunk, const std::uint64_t* bits, std::uint64_t* out,
+                    std::vector<SharedWord>& shared)
+{
+    for (std::size_t k = 0; k < chunk.Words(); ++k) {
+        if (chunk.OwnsWord(k))
+            out[chunk.FirstWord() + k] = bits[k];
+        else
+            shared.push_back({chunk.FirstWord() + k, bits[k]});
+    }
+}
+
+/// Merges the chunks' shared words into the outline-wide array.
+template <typename Chunks>
+void mergeSharedWords(Chunks& chunks, std::uint64_t* out)
+{
+    for (const auto& chunk : chunks) {
+        for (const SharedWord& word : chunk.Shared)
+            out[word.Word] = 0;
+    }
+    for (const auto& chunk : chunks) {
+        for (const SharedWord& word : chunk.Shared)
+            out[word.Word] |= word.Bits;
+    }
+}
+
+/// Records a filled plan's bits in the cache slot.
+void finishSlot(NarrowingCache::Filter* slot, std::u16string_view filter, std::size_t matches)
+{
+    if (slot == nullptr)
+        return;
+    slot->Text.assign(filter);
+    slot->Matches = matches;
+    slot->Valid = true;
 }
 
 /// One chunk of the parallel prune of a well-formed outline.
 struct PruneChunk {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    std::uint32_t* kept = nullptr; // the chunk's kept lines: [kept, buffer + end)
-    long pendingLevel = -1;        // ancestors of the chunk's first line still wanted, levels 0..this
-    std::size_t lowestLevel = 0;   // of all the chunk's lines
-    std::size_t matched = 0;       // of the chunk's leaves
-    std::vector<std::uint32_t> extra; // ancestors of later chunks' leaves found here, descending
+    LineChunk Lines{0, 0};
+    std::vector<std::uint64_t> Kept; // the chunk's kept lines, as its own bits
+    std::size_t KeptCount = 0;
+    long PendingLevel = -1;          // ancestors of the chunk's first line still wanted, levels 0..this
+    std::size_t LowestLevel = 0;     // of all the chunk's lines
+    std::size_t FirstNode = 0;       // where its kept lines go in the tree's list
+    std::size_t Matches = 0;         // lines found matching, when the walk matches
+    std::vector<SharedWord> Shared;  // their bits in words shared with a neighbour
 };
 
 /// The prune of a well-formed outline: exactly the matching leaves and their
 /// ancestors. Each chunk prunes its own lines in parallel, keeping the
-/// ancestors it holds of its own leaves; a chunk that still wants ancestors
-/// of its first line hands the wish to the chunks before it. In a
+/// ancestors it holds of its own leaves as bits; a chunk that still wants
+/// ancestors of its first line hands the wish to the chunks before it. In a
 /// well-formed outline the ancestor at level l of a line is the last line
 /// before it at level l or less, so a chunk whose lowest level is above the
 /// wish is passed over, and one that holds ancestors is walked back only
-/// until it has none left. Returns the number kept, listed in buffer's
-/// first entries, and adds the leaves that match to `matched`.
-std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& matcher, std::uint32_t* buffer,
-                            std::size_t& matched)
+/// until it has none left. Then every chunk knows where its lines go, and
+/// all write them there at once. The matches are the plan's known bits, or
+/// when the plan has bits to fill, found during the walk (and `matches` set
+/// to their number). Returns the number kept, listed in buffer's first
+/// entries.
+std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& matcher, const MatchPlan& plan,
+                            std::size_t& matches, std::uint32_t* buffer)
 {
     const std::size_t count = source.Count();
     const std::size_t chunkCount = parallel::ChunkCount(count, minLinesPerChunk);
     std::vector<PruneChunk> chunks(chunkCount);
-    // When the letter sets rule out few lines, one scan over each chunk's
-    // text finds the matches faster than a search of each line.
-    const bool oneScan = matcher.ManyCandidates(source);
     parallel::ForEachChunk(chunkCount, [&](std::size_t c) {
         PruneChunk& chunk = chunks[c];
-        chunk.begin = parallel::ChunkBegin(count, chunkCount, c);
-        chunk.end = parallel::ChunkBegin(count, chunkCount, c + 1);
+        chunk.Lines = LineChunk(parallel::ChunkBegin(count, chunkCount, c), parallel::ChunkBegin(count, chunkCount, c + 1));
+        const LineChunk& lines = chunk.Lines;
+        chunk.Kept.assign(lines.Words(), 0);
         PruneState state;
-        state.previousLevel = chunk.end < count ? source.Level(chunk.end) : 0;
-        if (oneScan) {
-            std::vector<std::uint64_t> matched((chunk.end - chunk.begin + 63) / 64, 0);
-            matcher.MarkMatchesInOneScan(source, chunk.begin, chunk.end, matched.data());
-            chunk.kept = pruneBackwards(source, chunk.begin, chunk.end, state, buffer + chunk.end, [&](std::size_t line) {
-                const std::size_t bit = line - chunk.begin;
-                return (matched[bit / 64] >> (bit % 64) & 1) != 0;
-            });
+        state.previousLevel = lines.End < count ? source.Level(lines.End) : 0;
+        const auto keep = [&](std::size_t line) { chunk.Kept[(line - lines.Base) / 64] |= bitOf(line); };
+        if (plan.Out == nullptr) {
+            pruneBackwards(
+                source, lines.Begin, lines.End, state, [&](std::size_t line) { return testBit(plan.Known, line); },
+                keep);
         } else {
-            chunk.kept = pruneBackwards(source, chunk.begin, chunk.end, state, buffer + chunk.end,
-                                        [&](std::size_t line) { return matcher.Matches(source, line); });
+            // Matched while walking: the text of a chunk in one scan first,
+            // or each leaf the walk asks about (no other line can match).
+            std::vector<std::uint64_t> matched(lines.Words());
+            if (plan.Source == MatchSource::OneScan)
+                matcher.MarkMatchesInOneScan(source, lines.Begin, lines.End, matched.data(), lines.Begin - lines.Base);
+            pruneBackwards(
+                source, lines.Begin, lines.End, state,
+                [&](std::size_t line) {
+                    std::uint64_t& word = matched[(line - lines.Base) / 64];
+                    if (plan.Source == MatchSource::OneScan)
+                        return (word & bitOf(line)) != 0;
+                    if (!matcher.Matches(source, line))
+                        return false;
+                    word |= bitOf(line);
+                    return true;
+                },
+                keep);
+            for (const std::uint64_t word : matched)
+                chunk.Matches += static_cast<std::size_t>(std::popcount(word));
+            storeChunkBits(lines, matched.data(), plan.Out, chunk.Shared);
         }
+        for (const std::uint64_t word : chunk.Kept)
+            chunk.KeptCount += static_cast<std::size_t>(std::popcount(word));
         if (state.matchPending && state.expectedAncestorLevel != SIZE_MAX)
-            chunk.pendingLevel = static_cast<long>(state.expectedAncestorLevel);
-        chunk.lowestLevel = state.lowestLevel;
-        chunk.matched = state.matched;
+            chunk.PendingLevel = static_cast<long>(state.expectedAncestorLevel);
+        chunk.LowestLevel = state.lowestLevel;
     });
+    if (plan.Out != nullptr) {
+        mergeSharedWords(chunks, plan.Out);
+        matches = 0;
+        for (const PruneChunk& chunk : chunks)
+            matches += chunk.Matches;
+    }
 
-    // Hand the wishes for ancestors down, last chunk first.
+    // Hand the wishes for ancestors down, last chunk first; an ancestor the
+    // chunk kept already for a leaf of its own is not counted twice.
     long wanted = -1;
     for (std::size_t c = chunkCount; c-- > 0;) {
         PruneChunk& chunk = chunks[c];
-        for (std::size_t line = chunk.end;
-             wanted >= static_cast<long>(chunk.lowestLevel) && line-- > chunk.begin;) {
+        const LineChunk& lines = chunk.Lines;
+        for (std::size_t line = lines.End; wanted >= static_cast<long>(chunk.LowestLevel) && line-- > lines.Begin;) {
             const std::size_t level = source.Level(line);
             if (static_cast<long>(level) <= wanted) {
-                chunk.extra.push_back(static_cast<std::uint32_t>(line));
+                std::uint64_t& word = chunk.Kept[(line - lines.Base) / 64];
+                chunk.KeptCount += (word & bitOf(line)) == 0;
+                word |= bitOf(line);
                 wanted = static_cast<long>(level) - 1;
             }
         }
-        wanted = std::max(wanted, chunk.pendingLevel);
+        wanted = std::max(wanted, chunk.PendingLevel);
     }
 
-    // Pack the chunks' lists together, in order, each merged with the
-    // ancestors it was asked for.
+    // Where each chunk's lines go, then all of them written there at once.
     std::size_t kept = 0;
-    std::vector<std::uint32_t> run;
     for (PruneChunk& chunk : chunks) {
-        matched += chunk.matched;
-        const std::size_t length = static_cast<std::size_t>(buffer + chunk.end - chunk.kept);
-        if (chunk.extra.empty()) {
-            std::memmove(buffer + kept, chunk.kept, length * sizeof(std::uint32_t)); // moves down
-            kept += length;
-            continue;
+        chunk.FirstNode = kept;
+        kept += chunk.KeptCount;
+    }
+    parallel::ForEachChunk(chunkCount, [&](std::size_t c) {
+        const PruneChunk& chunk = chunks[c];
+        std::uint32_t* out = buffer + chunk.FirstNode;
+        for (std::size_t k = 0; k < chunk.Kept.size(); ++k) {
+            for (std::uint64_t left = chunk.Kept[k]; left != 0; left &= left - 1)
+                *out++ = static_cast<std::uint32_t>(chunk.Lines.Base + 64 * k + static_cast<std::size_t>(std::countr_zero(left)));
         }
-        std::reverse(chunk.extra.begin(), chunk.extra.end());
-        run.assign(chunk.kept, chunk.kept + length);
-        kept = static_cast<std::size_t>(
-            std::set_union(run.begin(), run.end(), chunk.extra.begin(), chunk.extra.end(), buffer + kept) - buffer);
+    });
+    return kept;
+}
+
+/// The prune of a well-formed outline from its few matching lines alone:
+/// each matching leaf with those of its ancestors that the leaf before it
+/// did not bring, found by walking back over the levels (runs of deeper
+/// lines passed over whole). No other line is read.
+std::size_t pruneFromMatches(const OutlineLines& source, const std::uint64_t* matched, std::uint32_t* buffer)
+{
+    const std::size_t count = source.Count();
+    std::size_t kept = 0;
+    std::size_t lastLeaf = 0;
+    bool anyLeaf = false;
+    std::vector<std::uint32_t> ancestors;
+    for (std::size_t k = 0; k < (count + 63) / 64; ++k) {
+        for (std::uint64_t left = matched[k]; left != 0; left &= left - 1) {
+            const std::size_t line = 64 * k + static_cast<std::size_t>(std::countr_zero(left));
+            const std::size_t level = source.Level(line);
+            if (line + 1 < count && source.Level(line + 1) > level)
+                continue; // a parent: its own text is never matched
+            // The ancestor at level l is the last line before at level l or
+            // less; one before the last leaf is that leaf's, already kept.
+            ancestors.clear();
+            std::size_t at = line;
+            for (std::size_t wanted = level; wanted-- > 0;) {
+                at = source.PreviousAtOrAbove(at, wanted);
+                if (at == SIZE_MAX || (anyLeaf && at < lastLeaf))
+                    break;
+                ancestors.push_back(static_cast<std::uint32_t>(at));
+                wanted = source.Level(at);
+            }
+            for (auto ancestor = ancestors.rbegin(); ancestor != ancestors.rend(); ++ancestor)
+                buffer[kept++] = *ancestor;
+            buffer[kept++] = static_cast<std::uint32_t>(line);
+            lastLeaf = line;
+            anyLeaf = true;
+        }
     }
     return kept;
 }
 
+/// Whether a prune from the matching lines alone beats a parallel walk over
+/// every line: each match costs a walk over its ancestors' levels, about as
+/// much as a few hundred lines of the parallel walk on one worker.
+bool fewMatches(std::size_t matches, std::size_t count)
+{
+    return matches * 256 * parallel::WorkerCount() < count;
+}
+
+/// One chunk of the parallel matching.
+struct MatchChunk {
+    std::size_t Matches = 0;
+    std::vector<SharedWord> Shared;
+};
+
+/// The matching lines of the whole outline, in parallel chunks, as the
+/// plan's bits; returns how many matched.
+std::size_t matchAll(const OutlineLines& source, const LineMatcher& matcher, const MatchPlan& plan)
+{
+    const std::size_t count = source.Count();
+    const std::size_t chunkCount = parallel::ChunkCount(count, minLinesPerChunk);
+    std::vector<MatchChunk> chunks(chunkCount);
+    parallel::ForEachChunk(chunkCount, [&](std::size_t c) {
+        const LineChunk lines(parallel::ChunkBegin(count, chunkCount, c), parallel::ChunkBegin(count, chunkCount, c + 1));
+        std::vector<std::uint64_t> matched(lines.Words());
+        chunks[c].Matches = matchChunk(source, matcher, plan, lines, matched.data());
+        storeChunkBits(lines, matched.data(), plan.Out, chunks[c].Shared);
+    });
+    mergeSharedWords(chunks, plan.Out);
+    std::size_t matches = 0;
+    for (const MatchChunk& chunk : chunks)
+        matches += chunk.Matches;
+    return matches;
+}
+
+/// The prune of any outline one line after the other as the rebuild defines
+/// it, with the matches known as bits.
+std::size_t pruneInOrder(const OutlineLines& source, const std::uint64_t* matched, std::uint32_t* buffer)
+{
+    PruneState state;
+    std::uint32_t* const end = buffer + source.Count();
+    std::uint32_t* first = end;
+    pruneBackwards(
+        source, 0, source.Count(), state, [&](std::size_t line) { return testBit(matched, line); },
+        [&](std::size_t line) { *--first = static_cast<std::uint32_t>(line); });
+    const std::size_t kept = static_cast<std::size_t>(end - first);
+    std::copy(first, end, buffer);
+    return kept;
+}
+
 /// The prune of any outline, one line after the other as the rebuild defines
-/// it, with the matching done in parallel first; adds the leaves that match
-/// to `matched`.
+/// it, with the matching done in parallel first.
 std::size_t pruneExactly(const OutlineLines& source, std::u16string_view filter, TCaseMode mode,
-                         std::uint32_t* buffer, std::size_t& matched)
+                         std::uint32_t* buffer)
 {
     const std::vector<std::uint32_t> matchedLines = FindMatchingLines(source, filter, mode);
     auto nextMatch = matchedLines.rbegin();
     PruneState state;
     std::uint32_t* const end = buffer + source.Count();
-    std::uint32_t* const first = pruneBackwards(source, 0, source.Count(), state, end, [&](std::size_t line) {
-        while (nextMatch != matchedLines.rend() && *nextMatch > line)
-            ++nextMatch;
-        return nextMatch != matchedLines.rend() && *nextMatch == line;
-    });
+    std::uint32_t* first = end;
+    pruneBackwards(
+        source, 0, source.Count(), state,
+        [&](std::size_t line) {
+            while (nextMatch != matchedLines.rend() && *nextMatch > line)
+                ++nextMatch;
+            return nextMatch != matchedLines.rend() && *nextMatch == line;
+        },
+        [&](std::size_t line) { *--first = static_cast<std::uint32_t>(line); });
     const std::size_t kept = static_cast<std::size_t>(end - first);
     std::copy(first, end, buffer);
-    matched += state.matched;
     return kept;
 }
 
@@ -188,17 +460,36 @@ std::size_t firstLevelJump(const OutlineLines& source, const std::uint32_t* line
     return count;
 }
 
-/// How many of the kept lines [from, to) the leaf rule kept, so matched: in
+/// How many of the kept lines [0, count) the leaf rule kept, so matched: in
 /// search mode it keeps a line whose next line is not deeper only if it
-/// matches.
-std::size_t matchedLeaves(const OutlineLines& source, const std::uint32_t* lines, std::size_t from, std::size_t to)
+/// matches. Counted in parallel chunks.
+std::size_t matchedLeaves(const OutlineLines& source, const std::uint32_t* lines, std::size_t count)
 {
-    std::size_t leaves = 0;
-    for (std::size_t node = from; node < to; ++node) {
-        const std::size_t line = lines[node];
-        leaves += line + 1 == source.Count() || source.Level(line + 1) <= source.Level(line);
-    }
-    return leaves;
+    const std::size_t chunks = parallel::ChunkCount(count, minLinesPerChunk);
+    std::vector<std::size_t> leaves(chunks, 0);
+    parallel::ForEachChunk(chunks, [&](std::size_t c) {
+        std::size_t found = 0;
+        for (std::size_t node = parallel::ChunkBegin(count, chunks, c); node < parallel::ChunkBegin(count, chunks, c + 1);
+             ++node) {
+            const std::size_t line = lines[node];
+            found += line + 1 == source.Count() || source.Level(line + 1) <= source.Level(line);
+        }
+        leaves[c] = found;
+    });
+    std::size_t total = 0;
+    for (const std::size_t found : leaves)
+        total += found;
+    return total;
+}
+
+/// What the narrowing cache knows a filter by: its folded text after a unit
+/// naming the case mode, so that a filter of one mode never stands for
+/// another's, and a filter inside another stays inside it.
+std::u16string cacheKey(std::u16string_view filter, TCaseMode mode)
+{
+    std::u16string key(1, static_cast<char16_t>(0xFDD0 + static_cast<int>(mode))); // noncharacters
+    key += filter;
+    return key;
 }
 
 [[noreturn]] void throwLevelError(std::size_t level, std::u16string_view text)
@@ -233,7 +524,6 @@ void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16str
         });
     }
     std::size_t failedLine = SIZE_MAX;
-    std::size_t matched = 0;
     if (foldedFilter.empty()) {
         // The whole outline: node i is line i, and the line list knows where
         // it first jumps a level.
@@ -243,20 +533,47 @@ void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16str
     } else {
         kept.Listed = true;
         std::uint32_t* const lines = kept.Buffer.Data();
-        if (path == PrunePath::Fastest && sourceLines.WellFormed()) {
-            // Its leaves come with all their ancestors: no level can jump.
-            kept.Count = pruneWellFormed(sourceLines, LineMatcher(foldedFilter, caseMode), lines, matched);
+        if (path != PrunePath::Exact) {
+            // Which lines match is looked up or narrowed from earlier filters.
+            const NarrowingCacheLease cache(sourceLines);
+            const LineMatcher matcher(foldedFilter, caseMode);
+            const std::u16string key = cacheKey(foldedFilter, caseMode);
+            NarrowingCache::Filter* slot = nullptr;
+            MatchPlan plan = planMatching(*cache, sourceLines, matcher, key, slot);
+            std::size_t matches = plan.KnownMatches;
+            // Candidates are few: matched first, so the prune may start from
+            // them. Otherwise a well-formed outline is matched as it is walked.
+            const bool matchFirst = plan.Source == MatchSource::Candidates || !sourceLines.WellFormed()
+                || path == PrunePath::FromMatches;
+            if (plan.Out != nullptr && matchFirst) {
+                matches = matchAll(sourceLines, matcher, plan);
+                finishSlot(slot, key, matches);
+                plan.Known = plan.Out; // what the prune reads
+                plan.Out = nullptr;
+            }
+            if (!sourceLines.WellFormed()) {
+                kept.Count = pruneInOrder(sourceLines, plan.Known, lines);
+            } else if (plan.Out == nullptr
+                       && (path == PrunePath::FromMatches || fewMatches(matches, sourceLines.Count()))) {
+                kept.Count = pruneFromMatches(sourceLines, plan.Known, lines);
+            } else { // its leaves come with all their ancestors: no level can jump
+                kept.Count = pruneWellFormed(sourceLines, matcher, plan, matches, lines);
+                if (plan.Out != nullptr)
+                    finishSlot(slot, key, matches);
+            }
         } else {
-            kept.Count = pruneExactly(sourceLines, foldedFilter, caseMode, lines, matched);
+            kept.Count = pruneExactly(sourceLines, foldedFilter, caseMode, lines);
+        }
+        if (path == PrunePath::Exact || !sourceLines.WellFormed()) {
             const std::size_t jump = firstLevelJump(sourceLines, lines, kept.Count);
             if (jump < kept.Count) {
                 failedLine = lines[jump];
-                matched -= matchedLeaves(sourceLines, lines, jump, kept.Count);
                 kept.Count = jump;
             }
         }
     }
-    const RebuildCounts made{matched, kept.Count};
+    const RebuildCounts made{foldedFilter.empty() ? 0 : matchedLeaves(sourceLines, kept.Buffer.Data(), kept.Count),
+                             kept.Count};
     // The nodes before a level error stay in the tree.
     tree.AddLines(std::move(kept));
     counts = made;

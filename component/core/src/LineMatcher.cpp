@@ -218,19 +218,21 @@ bool LineMatcher::ManyCandidates(const OutlineLines& lines) const noexcept
 }
 
 void LineMatcher::MarkMatchesInOneScan(const OutlineLines& lines, std::size_t begin, std::size_t end,
-                                       std::uint64_t* bits) const noexcept
+                                       std::uint64_t* bits, std::size_t firstBit) const noexcept
 {
     if (needle_.empty())
         return;
+    // Bit (firstBit + line - begin) is bit (line - base), in modular arithmetic.
+    const std::size_t base = begin - firstBit;
     // Edited lines break the text into runs; a line an edit wrote is a run
     // of its own, in the arena, and searched alone.
     for (std::size_t run = begin; run < end;) {
         const std::size_t runEnd = lines.RunEnd(run, end);
         if (runEnd == run + 1 && lines.LineBegin(run) >= lines.TextSize()) {
             if (Matches(lines, run))
-                bits[(run - begin) / 64] |= std::uint64_t{1} << ((run - begin) % 64);
+                bits[(run - base) / 64] |= std::uint64_t{1} << ((run - base) % 64);
         } else {
-            markRun(lines, run, runEnd, begin, bits);
+            markRun(lines, run, runEnd, base, bits);
         }
         run = runEnd;
     }

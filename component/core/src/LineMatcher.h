@@ -39,11 +39,12 @@ public:
     /// text in turn, cost as much as the whole scan at about 5 % of the lines).
     bool ManyCandidates(const OutlineLines& lines) const noexcept;
 
-    /// Sets bit (line - begin) in `bits` for every line of [begin, end)
-    /// whose item text contains the filter, found by one scan over the text
-    /// of those lines together (line ends and indentation skipped).
+    /// Sets bit (firstBit + line - begin) in `bits` for every line of
+    /// [begin, end) whose item text contains the filter, found by one scan
+    /// over the text of those lines together (line ends and indentation
+    /// skipped).
     void MarkMatchesInOneScan(const OutlineLines& lines, std::size_t begin, std::size_t end,
-                              std::uint64_t* bits) const noexcept;
+                              std::uint64_t* bits, std::size_t firstBit = 0) const noexcept;
 
     /// Whether the text, once folded, contains the filter (no letter set consulted).
     bool TextContains(std::u16string_view text) const noexcept;

@@ -1,6 +1,7 @@
 #include <Zelm/OutlineCore/OutlineLines.h>
 
 #include "LetterSet.h"
+#include "NarrowingCache.h"
 #include "ParallelLoops.h"
 
 #include <algorithm>
@@ -192,6 +193,34 @@ public:
         }
         if (lines.firstLevelJump_ != total)
             lines.wellFormed_ = false;
+        lowestLevels(lines);
+    }
+
+    /// The lowest level of every run of 64 and 4,096 lines, in parallel.
+    static void lowestLevels(OutlineLines& lines)
+    {
+        const std::size_t count = lines.count_;
+        const std::size_t small = (count + 63) / 64;
+        const std::size_t large = (count + 4095) / 4096;
+        lines.lowIn64_ = std::make_unique_for_overwrite<std::uint16_t[]>(small);
+        lines.lowIn4096_ = std::make_unique_for_overwrite<std::uint16_t[]>(large);
+        const std::size_t chunks = parallel::ChunkCount(large, 4);
+        parallel::ForEachChunk(chunks, [&](std::size_t c) {
+            for (std::size_t big = parallel::ChunkBegin(large, chunks, c); big < parallel::ChunkBegin(large, chunks, c + 1);
+                 ++big) {
+                std::uint16_t bigLow = 0xFFFF;
+                for (std::size_t run = big * 64; run < std::min(small, big * 64 + 64); ++run) {
+                    std::uint64_t low = std::uint64_t{0xFFFF} << OutlineLines::levelShift;
+                    for (std::size_t line = run * 64; line < std::min(count, run * 64 + 64); ++line)
+                        low = std::min(low, lines.words_[line]);
+                    const auto level = static_cast<std::uint16_t>(
+                        std::min<std::uint64_t>(low >> OutlineLines::levelShift, 0xFFFF));
+                    lines.lowIn64_[run] = level;
+                    bigLow = std::min(bigLow, level);
+                }
+                lines.lowIn4096_[big] = bigLow;
+            }
+        });
     }
 
 private:
@@ -257,6 +286,7 @@ OutlineLines OutlineLines::FromText(std::unique_ptr<char16_t[]> text, std::size_
         }
     }
 
+    lines.narrowing_ = std::make_unique<NarrowingHolder>();
     lines.start_ = static_cast<std::size_t>(begin - base);
     LineSplitter::Split(lines, base, begin, end);
     lines.text_ = std::move(text);
@@ -271,11 +301,43 @@ OutlineLines OutlineLines::FromText(std::u16string_view text)
     return FromText(std::move(buffer), text.size());
 }
 
+OutlineLines::OutlineLines() noexcept = default;
+OutlineLines::OutlineLines(OutlineLines&&) noexcept = default;
+OutlineLines& OutlineLines::operator=(OutlineLines&&) noexcept = default;
+OutlineLines::~OutlineLines() = default;
+
 std::size_t OutlineLines::deepLevel(std::size_t index) const noexcept
 {
     const auto found = std::lower_bound(deepLevels_.begin(), deepLevels_.end(), index,
                                         [](const auto& entry, std::size_t line) { return entry.first < line; });
     return found->second;
+}
+
+void OutlineLines::forgetDerived()
+{
+    narrowing_ = std::make_unique<NarrowingHolder>();
+    LineSplitter::lowestLevels(*this);
+}
+
+std::size_t OutlineLines::PreviousAtOrAbove(std::size_t line, std::size_t level) const noexcept
+{
+    line = std::min(line, count_);
+    while (line > 0) {
+        if (line % 64 == 0) {
+            if (line % 4096 == 0 && lowIn4096_[line / 4096 - 1] > level) {
+                line -= 4096;
+                continue;
+            }
+            if (lowIn64_[line / 64 - 1] > level) {
+                line -= 64;
+                continue;
+            }
+        }
+        --line;
+        if (Level(line) <= level)
+            return line;
+    }
+    return SIZE_MAX;
 }
 
 void OutlineLines::Clear() noexcept
@@ -291,7 +353,9 @@ std::size_t OutlineLines::MemoryUsage() const noexcept
         + deepLevels_.capacity() * sizeof(std::pair<std::uint32_t, std::size_t>)
         // what edits added
         + arena_.capacity() * sizeof(char16_t)
-        + begins_.capacity() * sizeof(std::pair<std::uint32_t, std::uint64_t>);
+        + begins_.capacity() * sizeof(std::pair<std::uint32_t, std::uint64_t>)
+        + ((count_ + 63) / 64 + (count_ + 4095) / 4096) * sizeof(std::uint16_t)
+        + NarrowingCacheLease::MemoryUsage(*this);
 }
 
 } // namespace zelm

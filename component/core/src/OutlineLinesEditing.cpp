@@ -35,6 +35,12 @@ public:
     using Begin = std::pair<std::uint32_t, std::uint64_t>;
 
     explicit OutlineLinesEditor(OutlineLines& lines) : l(lines) {}
+    /// After every edit, also a refused one: what the list keeps about its
+    /// lines as they were (their levels' runs, which lines filters matched)
+    /// is made anew.
+    ~OutlineLinesEditor() { l.forgetDerived(); }
+    OutlineLinesEditor(const OutlineLinesEditor&) = delete;
+    OutlineLinesEditor& operator=(const OutlineLinesEditor&) = delete;
 
     /// Before every edit: refuses a partial outline, and on the first edit
     /// gives the first line level 0 (as the tree counts it), so that the

@@ -18,6 +18,9 @@ enum class PrunePath {
     /// The prune one line after the other, for every outline: what the
     /// fast one must agree with.
     Exact,
+    /// As Fastest, but a well-formed outline is always pruned from its
+    /// matching lines alone, however many match.
+    FromMatches,
 };
 
 /// BuildTree with the prune chosen (for the tests that hold the two against

@@ -34,9 +34,10 @@ struct OutlineLine {
 /// a line's level without touching its text, and no line is copied.
 class ZELM_OUTLINECORE_EXPORT OutlineLines {
 public:
-    OutlineLines() = default;
-    OutlineLines(OutlineLines&&) noexcept = default;
-    OutlineLines& operator=(OutlineLines&&) noexcept = default;
+    OutlineLines() noexcept;
+    OutlineLines(OutlineLines&&) noexcept;
+    OutlineLines& operator=(OutlineLines&&) noexcept;
+    ~OutlineLines();
 
     /// Splits decoded outline text into lines, taking over the buffer: a line
     /// ends at CR LF, a lone CR or a lone LF, and the text ends at the first
@@ -107,11 +108,18 @@ public:
     std::size_t FirstLevelJump() const noexcept { return firstLevelJump_; }
     /// The lines at level 0, ascending.
     const std::vector<std::uint32_t>& TopLevelLines() const noexcept { return topLevel_; }
+    /// The last line before `line` whose level is `level` or less, or
+    /// SIZE_MAX when there is none. Runs of 64 and 4,096 lines whose levels
+    /// are all deeper are passed over whole, so in a well-formed outline an
+    /// ancestor far above its descendant is found without reading the lines
+    /// between.
+    std::size_t PreviousAtOrAbove(std::size_t line, std::size_t level) const noexcept;
 
     /// Empties the list.
     void Clear() noexcept;
 
-    /// Bytes held on the heap for the text and the per-line words.
+    /// Bytes held on the heap for the text, the per-line words and the
+    /// rebuilds' record of which lines recent filters matched.
     std::size_t MemoryUsage() const noexcept;
 
     // -----------------------------------------------------------------------
@@ -173,6 +181,8 @@ private:
     static constexpr std::size_t levelSaturated = 0xFFFF;
 
     friend class LineSplitter;
+    friend class NarrowingCacheLease;
+    struct NarrowingHolder;
 
     std::size_t LineEndLength(std::size_t index) const noexcept
     {
@@ -190,6 +200,9 @@ private:
 
     // Editing's helpers (OutlineLinesEditing.cpp).
     friend class OutlineLinesEditor;
+    /// After an edit: the lowest levels of the runs made anew, the record of
+    /// which lines recent filters matched dropped.
+    void forgetDerived();
 
     std::unique_ptr<char16_t[]> text_;
     std::size_t capacity_ = 0;
@@ -199,6 +212,10 @@ private:
     std::unique_ptr<std::uint32_t[]> letterSets_;
     std::vector<std::uint32_t> topLevel_;
     std::vector<std::pair<std::uint32_t, std::size_t>> deepLevels_; // (line, level), ascending
+    // The lowest level of every run of 64 and of 4,096 lines (runs from line
+    // 0 on), 65535 standing for that or more.
+    std::unique_ptr<std::uint16_t[]> lowIn64_;
+    std::unique_ptr<std::uint16_t[]> lowIn4096_;
     bool wellFormed_ = true;
     std::size_t firstLevelJump_ = 0;
 
@@ -208,6 +225,10 @@ private:
     std::u16string arena_;         // texts of new and renamed lines
     // (line, begin) of every line whose beginsElsewhere bit is set, ascending.
     std::vector<std::pair<std::uint32_t, std::uint64_t>> begins_;
+
+    // Which lines recent filters matched, for the rebuilds from this list
+    // alone: made with the list, gone with it.
+    std::unique_ptr<NarrowingHolder> narrowing_;
 };
 
 } // namespace zelm

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <Zelm/OutlineCore/OutlineLines.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelm {
+
+/// Which lines of one line list matched the last few filters, one bit a line
+/// each (bit l of word l / 64 for line l): set for every leaf that matched,
+/// and maybe for other lines that matched (a line with children is never
+/// kept for its own text, so it need not be matched). A line holding a filter holds
+/// every piece of it, so a filter that contains an earlier one can only
+/// match where that one matched: typing on searches those lines alone, and
+/// a filter met again (Backspace) is not searched at all. Only which lines
+/// match is kept, never a node or anything else a rebuild made; the cache
+/// lives with the line list and goes with it (a load makes a new list).
+class NarrowingCache {
+public:
+    /// Filters kept; each costs one bit a line.
+    static constexpr std::size_t MaxFilters = 8;
+
+    /// One filter's matches.
+    struct Filter {
+        std::u16string Text;             // folded
+        std::vector<std::uint64_t> Bits; // (lines + 63) / 64 words
+        std::size_t Matches = 0;         // bits set
+        bool Valid = false;
+        std::uint64_t LastUse = 0;
+    };
+
+    /// The filter equal to `folded`, or null.
+    const Filter* Find(std::u16string_view folded) noexcept;
+    /// The filter with the fewest matches that occurs inside `folded`, or
+    /// null.
+    const Filter* Narrowest(std::u16string_view folded) noexcept;
+    /// A slot for a new filter, emptied: a free one, else the one used least
+    /// recently other than `keep`. Its bits keep their memory, so a full
+    /// cache touches no fresh page.
+    Filter& Claim(const Filter* keep) noexcept;
+
+    /// Bytes held on the heap.
+    std::size_t MemoryUsage() const noexcept;
+
+private:
+    void touch(Filter& filter) noexcept { filter.LastUse = ++clock_; }
+
+    std::array<Filter, MaxFilters> filters_;
+    std::uint64_t clock_ = 0;
+};
+
+/// Where a line list keeps its cache: rebuilds from one list may run on
+/// several threads, so each borrows the cache whole.
+struct OutlineLines::NarrowingHolder {
+    std::mutex Mutex;
+    std::unique_ptr<NarrowingCache> Cache;
+};
+
+/// The cache of a line list, borrowed for one rebuild and handed back when
+/// this ends. A rebuild that finds it borrowed by another gets an empty one
+/// of its own, kept nowhere.
+class NarrowingCacheLease {
+public:
+    explicit NarrowingCacheLease(const OutlineLines& lines);
+    ~NarrowingCacheLease();
+    NarrowingCacheLease(const NarrowingCacheLease&) = delete;
+    NarrowingCacheLease& operator=(const NarrowingCacheLease&) = delete;
+
+    NarrowingCache& operator*() const noexcept { return *cache_; }
+    NarrowingCache* operator->() const noexcept { return cache_.get(); }
+
+    /// Bytes the cache of `lines` holds (0 while it is borrowed).
+    static std::size_t MemoryUsage(const OutlineLines& lines);
+    /// Forgets every filter of `lines` (for benchmarks that time a first
+    /// search of a filter).
+    static void Drop(const OutlineLines& lines);
+
+private:
+    OutlineLines::NarrowingHolder* holder_;
+    std::unique_ptr<NarrowingCache> cache_;
+};
+
+} // namespace zelm
