@@ -286,4 +286,11 @@ inline ModalDriver::Step confirmBox(BoxSeen* seen)
     return answerBox(QMessageBox::Ok, seen);
 }
 
+/// Presses a key sequence as the window system delivers it: to the window
+/// that has the focus, where shortcuts are looked up first.
+inline void press(QWidget& window, const QKeySequence& keys)
+{
+    QTest::keySequence(window.windowHandle(), keys);
+}
+
 } // namespace apptest

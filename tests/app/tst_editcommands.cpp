@@ -17,15 +17,6 @@
 using namespace apptest;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void press(QWidget& window, const QKeySequence& keys)
-{
-    QTest::keySequence(window.windowHandle(), keys);
-}
-
-} // namespace
-
 class TestEditCommands : public QObject {
     Q_OBJECT
 

@@ -10,17 +10,6 @@
 using namespace apptest;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-/// Presses a key sequence as the window system delivers it: to the window
-/// that has the focus, where shortcuts are looked up first.
-void press(QWidget& window, const QKeySequence& keys)
-{
-    QTest::keySequence(window.windowHandle(), keys);
-}
-
-} // namespace
-
 class TestKeyboard : public QObject {
     Q_OBJECT
 
