@@ -419,25 +419,22 @@ NodeId OutlineTree::keptChild(NodeId parent, std::size_t row, std::size_t* count
     const std::size_t end = lines_.Count;
     std::size_t at = parent == NoNode ? 0 : std::size_t{parent} + 1;
     std::size_t passed = 0;
+    // Passes the block of `size` nodes at `at` when it may be passed whole.
+    auto skip = [&](std::size_t size, const auto& lows, const auto& counts) {
+        if (at % size != 0 || at + size > end || lows[at / size] < level)
+            return false;
+        const std::size_t inside = lows[at / size] == level ? counts[at / size] : 0;
+        if (passed + inside > row)
+            return false;
+        passed += inside;
+        at += size;
+        return true;
+    };
     while (at < end) {
         if (at % smallBlock == 0)
             levelBlock(at / largeBlock);
-        if (at % largeBlock == 0 && at + largeBlock <= end && largeBlockLow_[at / largeBlock] >= level) {
-            const std::size_t inside = largeBlockLow_[at / largeBlock] == level ? largeBlockLowCount_[at / largeBlock] : 0;
-            if (passed + inside <= row) {
-                passed += inside;
-                at += largeBlock;
-                continue;
-            }
-        }
-        if (at % smallBlock == 0 && at + smallBlock <= end && smallBlockLow_[at / smallBlock] >= level) {
-            const std::size_t inside = smallBlockLow_[at / smallBlock] == level ? smallBlockLowCount_[at / smallBlock] : 0;
-            if (passed + inside <= row) {
-                passed += inside;
-                at += smallBlock;
-                continue;
-            }
-        }
+        if (skip(largeBlock, largeBlockLow_, largeBlockLowCount_) || skip(smallBlock, smallBlockLow_, smallBlockLowCount_))
+            continue;
         const std::size_t here = keptLevel(at);
         if (here < level)
             break;

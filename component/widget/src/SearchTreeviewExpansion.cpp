@@ -55,24 +55,16 @@ void TZelmSearchTreeviewPrivate::setNodeExpanded(NodeId node, bool expanded, boo
         Q_EMIT q->collapsed(index);
 }
 
-void TZelmSearchTreeviewPrivate::onBaseExpanded(const QModelIndex& index)
+void TZelmSearchTreeviewPrivate::onBaseChanged(const QModelIndex& index, bool expanded)
 {
-    // The view's own changes reach here with the node already expanded, and
-    // the sync's are not heard at all: what is left is QTreeView's own code.
+    // The view's own changes reach here with the node already in that
+    // state, and the sync's are not heard at all: what is left is QTreeView's
+    // own code.
     if (!ours(index))
         return;
     const NodeId node = OutlineItemModel::NodeOf(index);
-    baseSync.Heard(node, true);
-    setNodeExpanded(node, true, true);
-}
-
-void TZelmSearchTreeviewPrivate::onBaseCollapsed(const QModelIndex& index)
-{
-    if (!ours(index))
-        return;
-    const NodeId node = OutlineItemModel::NodeOf(index);
-    baseSync.Heard(node, false);
-    setNodeExpanded(node, false, true);
+    baseSync.Heard(node, expanded);
+    setNodeExpanded(node, expanded, true);
 }
 
 bool TZelmSearchTreeviewPrivate::baseLaidOutItsOwnRows() const

@@ -87,8 +87,7 @@ public:
     void setExpandedWhere(const std::function<bool(NodeId node, int level)>& wanted);
     /// QTreeView's expanded()/collapsed() signals: news only when QTreeView's
     /// own code changed its record.
-    void onBaseExpanded(const QModelIndex& index);
-    void onBaseCollapsed(const QModelIndex& index);
+    void onBaseChanged(const QModelIndex& index, bool expanded);
     /// QTreeView's expandAll()/expandToDepth() laid out rows of its own (they
     /// are not virtual): take over the state they left, then drop the rows.
     bool baseLaidOutItsOwnRows() const;

@@ -91,8 +91,8 @@ TZelmSearchTreeview::TZelmSearchTreeview(QWidget* owner)
     d->updateRowHeight();
     connect(d->model, &QAbstractItemModel::modelReset, d->delegate, &CustomDrawDelegate::ForgetPaintedFonts);
     connect(d->model, &OutlineItemModel::invalidateRequested, viewport(), qOverload<>(&QWidget::update));
-    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { d->onBaseExpanded(index); });
-    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { d->onBaseCollapsed(index); });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { d->onBaseChanged(index, true); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { d->onBaseChanged(index, false); });
 }
 
 TZelmSearchTreeview::~TZelmSearchTreeview()
