@@ -161,6 +161,8 @@ class TestBuildTree : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void siblingCountsAgreeWithTheChildIndex_data();
+    void siblingCountsAgreeWithTheChildIndex();
     void build_data();
     void build();
 
@@ -179,6 +181,58 @@ private Q_SLOTS:
     void largeOutlineMatchesReference_data();
     void largeOutlineMatchesReference();
 };
+
+void TestBuildTree::siblingCountsAgreeWithTheChildIndex_data()
+{
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<QString>("filter");
+    for (const unsigned seed : {3u, 17u, 40u}) {
+        for (const char* filter : {"", "a", "q"})
+            QTest::addRow("seed %u, \"%s\"", seed, filter) << seed << QString::fromLatin1(filter);
+    }
+}
+
+void TestBuildTree::siblingCountsAgreeWithTheChildIndex()
+{
+    // A view asks Row, ChildCount and ChildAt of a few nodes; the tree counts
+    // siblings over its level blocks for those, and builds a child index once
+    // code walks the whole tree. Both must give the same answers, over blocks
+    // of nodes at one level, blocks that hold a parent and partial blocks.
+    QFETCH(unsigned, seed);
+    QFETCH(QString, filter);
+    const std::vector<RefLine> reference = GenerateOutline(seed, 30000);
+    const BuiltOutline built(zelm::OutlineLines::FromText(ToText(reference, seed)), filter);
+    const zelm::OutlineTree& tree = built.tree;
+    QVERIFY(tree.NodeCount() > 2 * 4096);
+    struct Asked {
+        zelm::NodeId node;
+        std::size_t row;
+        std::size_t children;
+        zelm::NodeId second;
+        zelm::NodeId last;
+    };
+    std::vector<Asked> asked;
+    std::mt19937 random(seed);
+    for (int i = 0; i < 800; ++i) {
+        const auto node = static_cast<zelm::NodeId>(random() % tree.NodeCount());
+        const std::size_t children = tree.ChildCount(node);
+        asked.push_back({node, tree.Row(node), children, tree.ChildAt(node, 1),
+                         children == 0 ? zelm::NoNode : tree.ChildAt(node, children - 1)});
+    }
+    const std::size_t topLevel = tree.ChildCount(zelm::NoNode);
+    const zelm::NodeId lastTopLevel = tree.ChildAt(zelm::NoNode, topLevel - 1);
+    QCOMPARE(tree.ChildAt(zelm::NoNode, topLevel), zelm::NoNode);
+    QCOMPARE(TreeProblems(tree), QString()); // walks it all: the child index from here on
+    for (const Asked& a : asked) {
+        QCOMPARE(tree.Row(a.node), a.row);
+        QCOMPARE(tree.ChildCount(a.node), a.children);
+        QCOMPARE(tree.ChildAt(a.node, 1), a.children > 1 ? tree.Child(a.node, 1) : zelm::NoNode);
+        QCOMPARE(a.second, a.children > 1 ? tree.Child(a.node, 1) : zelm::NoNode);
+        QCOMPARE(a.last, a.children == 0 ? zelm::NoNode : tree.Child(a.node, a.children - 1));
+        QCOMPARE(tree.ChildAt(a.node, a.children), zelm::NoNode);
+    }
+    QCOMPARE(lastTopLevel, tree.Child(zelm::NoNode, topLevel - 1));
+}
 
 void TestBuildTree::build_data()
 {
