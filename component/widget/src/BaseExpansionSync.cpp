@@ -12,7 +12,6 @@ void BaseExpansionSync::write(NodeId node, bool expanded)
     const QModelIndex index = model_.IndexOf(node);
     if (!index.isValid())
         return;
-    writing_ = true;
     const QSignalBlocker quiet(&view_);
     // With no row layout of QTreeView's own, these only add the index to its
     // record or take it out.
@@ -20,7 +19,6 @@ void BaseExpansionSync::write(NodeId node, bool expanded)
         view_.QTreeView::expand(index);
     else
         view_.QTreeView::collapse(index);
-    writing_ = false;
     if (expanded)
         held_.insert(node);
     else

@@ -24,9 +24,9 @@ class OutlineItemModel;
 /// larger one those expanded one at a time, painted or made current since
 /// the last rebuild. The view's own isExpanded() and friends read the nodes.
 ///
-/// Its one state is the set of nodes the record holds. While the sync itself
-/// writes the record, QTreeView's expanded()/collapsed() signals are the
-/// sync's own doing: Quiet() tells the view to ignore them.
+/// Its one state is the set of nodes the record holds. It writes the record
+/// with the view's signals blocked: QTreeView's expanded()/collapsed() never
+/// report the sync's own writes.
 class ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT BaseExpansionSync {
 public:
     static constexpr std::size_t SmallTree = 2048;
@@ -44,8 +44,6 @@ public:
     void Heard(NodeId node, bool expanded);
     /// Forgets what the record held (QTreeView emptied it).
     void Forget() { held_.clear(); }
-    /// Whether the sync is writing the record (its signals are no news).
-    bool Quiet() const noexcept { return writing_; }
 
 private:
     void write(NodeId node, bool expanded);
@@ -53,7 +51,6 @@ private:
     QTreeView& view_;
     const OutlineItemModel& model_;
     QSet<NodeId> held_;
-    bool writing_ = false;
 };
 
 } // namespace zelm

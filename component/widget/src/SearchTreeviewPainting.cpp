@@ -43,8 +43,7 @@ void TZelmSearchTreeview::paintEvent(QPaintEvent* event)
     }
 }
 
-void TZelmSearchTreeviewPrivate::paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option,
-                                                    std::int64_t /*row*/) const
+void TZelmSearchTreeviewPrivate::paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option) const
 {
     if (!q->alternatingRowColors())
         return;
@@ -53,7 +52,7 @@ void TZelmSearchTreeviewPrivate::paintRowBackground(QPainter* painter, const QSt
 
 void TZelmSearchTreeview::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    d->paintRowBackground(painter, option, 0);
+    d->paintRowBackground(painter, option);
     const QRect logicalRow(-horizontalOffset(), option.rect.top(), d->contentWidth(), option.rect.height());
     // With RowSelect the delegate fills the whole row first and draws the
     // indentation over its fill.

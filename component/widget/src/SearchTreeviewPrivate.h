@@ -74,7 +74,7 @@ public:
     /// Draws a row's indentation: branch lines and the expand button.
     void paintBranches(QPainter* painter, const QRect& logicalRow, const QModelIndex& index) const;
     /// Paints a row's alternating background, where asked for.
-    void paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option, std::int64_t row) const;
+    void paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option) const;
 
     // Expansion.
     /// Expands or collapses one node, as the user or the code asked: the
