@@ -18,6 +18,11 @@
 //    keystroke goes from "e" to the empty box. Counters: rebuild_ms (setText
 //    alone), layout_paint_ms (the grab alone), worst_ms (the slowest single
 //    keystroke of the run).
+//  - Keystroke/ours_images: the same at 10^6 lines with both image lists set
+//    (16 x 16 icons) and OnGetImageIndex/OnGetSelectedIndex setting each
+//    painted row's indexes (a state image on every top-level node): next to
+//    Keystroke/ours, what images cost; Keystroke/ours is the same tree with
+//    no image list.
 //  - Keystroke/QTreeWidget: one QTreeWidgetItem per kept node, rebuilt per
 //    keystroke: clear(), items created from the zelm::OutlineTree that
 //    zelm::BuildTree keeps for the filter, addTopLevelItems, expandAll, grab.
@@ -62,6 +67,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSortFilterProxyModel>
@@ -491,6 +497,30 @@ void BM_KeystrokeOurs(benchmark::State& state, const Keystroke& key)
     state.counters["rows"] = shownRows(*w.tree);
 }
 
+/// Keystroke/ours with both image lists set and handlers choosing each
+/// painted row's images: beside Keystroke/ours, what images cost.
+void BM_KeystrokeOursWithImages(benchmark::State& state, const Keystroke& key)
+{
+    OurWindow& w = window<OurWindow>(static_cast<std::size_t>(state.range(0)), key.kind);
+    const auto icon = [](Qt::GlobalColor colour) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(colour);
+        return QIcon(pixmap);
+    };
+    w.tree->SetImages(TImageList({16, 16}, {icon(Qt::darkYellow), icon(Qt::darkCyan), icon(Qt::darkGreen)}));
+    w.tree->SetStateImages(TImageList({16, 16}, {icon(Qt::darkRed)}));
+    w.tree->SetOnGetImageIndex([](QObject*, const TTreeNode& node) {
+        node.SetImageIndex(node.HasChildren() ? 0 : 1);
+        node.SetStateIndex(node.Level() == 0 ? 0 : -1);
+    });
+    w.tree->SetOnGetSelectedIndex([](QObject*, const TTreeNode& node) { node.SetSelectedIndex(2); });
+    BM_KeystrokeOurs(state, key);
+    w.tree->SetOnGetImageIndex({});
+    w.tree->SetOnGetSelectedIndex({});
+    w.tree->SetImages({});
+    w.tree->SetStateImages({});
+}
+
 void BM_KeystrokeTreeWidget(benchmark::State& state, const Keystroke& key)
 {
     const auto lineCount = static_cast<std::size_t>(state.range(0));
@@ -751,6 +781,10 @@ void registerAll()
     }
     for (const Keystroke& key : fileSystem)
         timed(benchmark::RegisterBenchmark(("Keystroke/ours/" + key.name).c_str(), BM_KeystrokeOurs, key),
+              tenToThe6);
+    for (const Keystroke& key : notes)
+        timed(benchmark::RegisterBenchmark(("Keystroke/ours_images/" + key.name).c_str(), BM_KeystrokeOursWithImages,
+                                           key),
               tenToThe6);
     for (const std::int64_t lines : {tenToThe6, tenToThe7}) {
         timed(benchmark::RegisterBenchmark("Load/ours/fresh", BM_LoadFromFile, false), lines);

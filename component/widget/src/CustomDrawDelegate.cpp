@@ -49,8 +49,9 @@ QRect CustomDrawDelegate::LabelRect(const QStyleOptionViewItem& option, const QS
 
 QSize CustomDrawDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const QRect label = LabelRect(option, tree_->PaintedText(index), PaintedFont(OutlineItemModel::NodeOf(index)), tree_);
-    return {label.width(), tree_->RowHeight()};
+    const NodeId node = OutlineItemModel::NodeOf(index);
+    const QRect label = LabelRect(option, tree_->PaintedText(index), PaintedFont(node), tree_);
+    return {TZelmSearchTreeviewPrivate::get(tree_)->imagesWidth(node) + label.width(), tree_->RowHeight()};
 }
 
 bool CustomDrawDelegate::customDraw(const QStyleOptionViewItem& option, const QModelIndex& index, QPainter* painter,
@@ -108,6 +109,8 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // Laid out left to right, then put where the row's direction wants it.
     QStyleOptionViewItem logical = option;
     logical.rect = d->onScreen(option.rect);
+    const QRect logicalCell = logical.rect;
+    logical.rect.setLeft(logicalCell.left() + d->imagesWidth(node)); // the label starts right of the images
     const LabelRun run(font);
     const int textWidth = run.Width(text);
     const QRect label = d->onScreen(LabelRect(logical, text, font, tree_));
@@ -123,6 +126,7 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     } else {
         painter->fillRect(label, background);
     }
+    d->paintImages(painter, logicalCell, index, option.state.testFlag(QStyle::State_Selected), selectionShown);
     painter->setFont(font);
     painter->setPen(canvas.Font.Color.Resolve(palette, group));
     // Only what lies in sight is shaped: of a long label, the slice the

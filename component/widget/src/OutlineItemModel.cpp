@@ -2,6 +2,7 @@
 
 #include "QtText.h"
 
+#include <QIcon>
 #include <QString>
 
 namespace zelm {
@@ -70,6 +71,10 @@ bool OutlineItemModel::hasChildren(const QModelIndex& parent) const
 
 QVariant OutlineItemModel::data(const QModelIndex& index, int role) const
 {
+    if (role == Qt::DecorationRole && index.isValid() && !images_.Images.IsEmpty()) {
+        const QIcon icon = images_.Images.Icon(images_.Of(NodeOf(index)).Image);
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    }
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
         return {};
     return ToQString(tree_.Text(NodeOf(index)));
@@ -93,6 +98,7 @@ void OutlineItemModel::resetting(Change&& change)
         return;
     }
     beginResetModel();
+    images_.ForgetNodes(); // the nodes are new
     change();
     endResetModel();
 }
@@ -104,8 +110,10 @@ void OutlineItemModel::Clear()
 
 void OutlineItemModel::BeginUpdate()
 {
-    if (updateCount_++ == 0)
+    if (updateCount_++ == 0) {
         beginResetModel();
+        images_.ForgetNodes(); // the nodes are new
+    }
 }
 
 void OutlineItemModel::EndUpdate()
@@ -124,6 +132,13 @@ NodeId OutlineItemModel::AddChild(NodeId parent, std::u16string_view text)
 void OutlineItemModel::AddLines(KeptLines lines)
 {
     resetting([&] { tree_.AddLines(std::move(lines)); });
+}
+
+void OutlineItemModel::NodeImageChanged(NodeId node)
+{
+    const QModelIndex index = IndexOf(node);
+    if (index.isValid())
+        Q_EMIT dataChanged(index, index, {Qt::DecorationRole});
 }
 
 void OutlineItemModel::FullExpand()

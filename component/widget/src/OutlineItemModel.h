@@ -4,6 +4,8 @@
 
 #include <Zelm/OutlineCore/OutlineTree.h>
 
+#include "NodeImages.h"
+
 #include <QAbstractItemModel>
 
 #include <functional>
@@ -83,6 +85,14 @@ public:
     NodeId MoveNode(OutlineLines& lines, NodeId node, NodeId newParent, int row, std::size_t to,
                     const std::function<void()>& changed);
 
+    // Images (NodeImages.h): the tree's image lists and its nodes' indexes,
+    // which every reset drops and every edit moves with their nodes.
+    // data() gives a node's image as Qt::DecorationRole.
+    NodeImages& Images() noexcept { return images_; }
+    const NodeImages& Images() const noexcept { return images_; }
+    /// Tells views that a node's image changed.
+    void NodeImageChanged(NodeId node);
+
 Q_SIGNALS:
     /// The rebuild asks for a repaint of the whole control.
     void invalidateRequested();
@@ -97,6 +107,7 @@ private:
 
     OutlineTree tree_;
     int updateCount_ = 0;
+    NodeImages images_;
 };
 
 } // namespace zelm

@@ -25,6 +25,7 @@ void OutlineItemModel::remapPersistent(const std::function<NodeId(NodeId)>& map,
             to << createIndex(keepRows ? index.row() : static_cast<int>(tree_.Row(node)), 0, static_cast<quintptr>(node));
     }
     changePersistentIndexList(from, to);
+    images_.Renumber(map);
 }
 
 NodeId OutlineItemModel::InsertNode(OutlineLines& lines, NodeId parent, int row, std::size_t line, std::size_t level,
@@ -52,6 +53,7 @@ void OutlineItemModel::DeleteNode(OutlineLines& lines, NodeId node, const std::f
     lines.DeleteLines(first, count);
     tree_.LinesReplaced(lines, first, count, 0);
     changed();
+    images_.ForgetNodes(static_cast<NodeId>(first), static_cast<NodeId>(end));
     // Qt drops the indexes in the deleted subtree itself.
     remapPersistent([end, count](NodeId id) { return id >= end ? static_cast<NodeId>(id - count) : id; }, true);
     endRemoveRows();

@@ -104,7 +104,7 @@ bool TZelmSearchTreeviewPrivate::startEditing(const QModelIndex& index)
     q->scrollTo(index);
     auto* editor = new LabelEditor(q->viewport(), node, handle.Text());
     labelEditor = editor;
-    QRect cell = q->visualRect(index);
+    QRect cell = onScreen(logicalLabelCell(index)); // the label's place: right of the images
     const int height = std::max(cell.height(), editor->sizeHint().height());
     cell.setTop(cell.center().y() - height / 2);
     cell.setHeight(height);

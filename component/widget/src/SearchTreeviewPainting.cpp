@@ -52,6 +52,7 @@ void TZelmSearchTreeviewPrivate::paintRowBackground(QPainter* painter, const QSt
 
 void TZelmSearchTreeview::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    d->askImageIndexes(index);
     d->paintRowBackground(painter, option);
     const QRect logicalRow(-horizontalOffset(), option.rect.top(), d->contentWidth(), option.rect.height());
     // With RowSelect the delegate fills the whole row first and draws the

@@ -58,6 +58,8 @@ public:
     QRect onScreen(const QRect& logical) const;
     /// The logical rectangle of an item's cell, right of its indentation.
     QRect logicalCell(const QModelIndex& index) const;
+    /// How far from the row's start an item's cell begins: its indentation.
+    int cellOffset(const QModelIndex& index) const;
     /// The logical rectangle of an item's label.
     QRect logicalLabel(const QModelIndex& index) const;
     /// Runs the view's delayed layout and lays out the shown rows now.
@@ -167,6 +169,43 @@ public:
     TTVEditingEvent FOnEditing;
     TTVEditedEvent FOnEdited;
     QPointer<LabelEditor> labelEditor;
+
+    // Images (SearchTreeviewImages.cpp): the state image, then the image,
+    // between a row's indentation and its label. With no image list set
+    // nothing here is looked up, and rows look as they would without.
+    /// How far the label begins right of the item's cell start: the places
+    /// of the node's state image and image (0 without image lists).
+    int imagesWidth(NodeId node) const;
+    /// The logical rectangle right of an item's images, which the label
+    /// starts: its cell, less the images.
+    QRect logicalLabelCell(const QModelIndex& index) const;
+    /// Raises OnGetImageIndex and OnGetSelectedIndex for a row about to be
+    /// painted; what the handlers set is painted, without a further repaint.
+    void askImageIndexes(const QModelIndex& index);
+    /// Paints an item's state image and image inside the logical cell.
+    void paintImages(QPainter* painter, const QRect& logicalCell, const QModelIndex& index, bool selected,
+                     bool selectionShown) const;
+    /// Finds where each list's images go in a row laid out as text (the
+    /// option the row height is measured with), as the style places an
+    /// item's decoration; returns the row height they need (0 without).
+    int layOutImages(const QStyleOptionViewItem& text);
+    /// After a node's index changed: the row, and the views for its image.
+    void nodeImageChanged(NodeId node, bool image);
+    /// After an image list changed: row height, label places, repaint.
+    void imageListsChanged();
+
+    TTVExpandedEvent FOnGetImageIndex;
+    TTVExpandedEvent FOnGetSelectedIndex;
+    /// The handlers are being asked while a row is painted.
+    bool askingImages = false;
+    /// One list's place in a row: the width it takes before the label, and
+    /// where its image lies in it (from the cell's start, left to right).
+    struct ImagePlace {
+        int Width = 0;
+        int X = 0;
+    };
+    ImagePlace imagePlace;
+    ImagePlace statePlace;
 };
 
 } // namespace zelm

@@ -45,6 +45,7 @@ void TZelmSearchTreeviewPrivate::updateRowHeight()
     option.features |= QStyleOptionViewItem::HasDisplay;
     option.text = QStringLiteral("Xg");
     rowHeight = std::max(1, q->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), q).height());
+    rowHeight = std::max(rowHeight, layOutImages(option)); // as high as an item with an image
 }
 
 int TZelmSearchTreeview::verticalOffset() const
@@ -114,7 +115,7 @@ QRect TZelmSearchTreeviewPrivate::logicalCell(const QModelIndex& index) const
     if (row < 0)
         return {};
     // As QTreeView gives it: the item's cell right of its indentation.
-    const int offset = q->LabelOffset(index);
+    const int offset = cellOffset(index);
     return {offset - q->horizontalOffset(), rowTop(row), std::max(0, contentWidth() - offset), rowHeight};
 }
 
@@ -122,7 +123,7 @@ QRect TZelmSearchTreeviewPrivate::logicalLabel(const QModelIndex& index) const
 {
     QStyleOptionViewItem option;
     q->initViewItemOption(&option);
-    option.rect = logicalCell(index);
+    option.rect = logicalLabelCell(index);
     if (!option.rect.isValid())
         return {};
     return CustomDrawDelegate::LabelRect(option, q->PaintedText(index),
@@ -445,11 +446,16 @@ void TZelmSearchTreeview::rowsAboutToBeRemoved(const QModelIndex& parent, int st
 // ---------------------------------------------------------------------------
 // Item geometry: label and button.
 
+int TZelmSearchTreeviewPrivate::cellOffset(const QModelIndex& index) const
+{
+    return (model->LevelOf(index) + (q->rootIsDecorated() ? 1 : 0)) * q->indentation();
+}
+
 int TZelmSearchTreeview::LabelOffset(const QModelIndex& index) const
 {
     if (!d->ours(index))
         return 0; // another model's internal id names no node here
-    return (d->model->LevelOf(index) + (rootIsDecorated() ? 1 : 0)) * indentation();
+    return d->cellOffset(index) + d->imagesWidth(OutlineItemModel::NodeOf(index));
 }
 
 QString TZelmSearchTreeview::PaintedText(const QModelIndex& index) const

@@ -86,6 +86,22 @@ public:
     /// a place inside the node's own subtree.
     TTreeNode MoveTo(const TTreeNode& Destination, TNodeAttachMode Mode) const;
 
+    // Images (TreeNodeImages.cpp): indexes into the tree's Images and
+    // StateImages, -1 for none; an index out of range paints nothing. A new
+    // node, and every node after a rebuild, has ImageIndex and SelectedIndex
+    // 0 and StateIndex -1, as the platform's nodes have. An edit keeps them.
+    // An invalid handle gives -1 and sets nothing.
+
+    /// The image of the node when it is not selected.
+    int ImageIndex() const;
+    void SetImageIndex(int index) const;
+    /// The image of the node while it is selected.
+    int SelectedIndex() const;
+    void SetSelectedIndex(int index) const;
+    /// The state image, left of the image.
+    int StateIndex() const;
+    void SetStateIndex(int index) const;
+
     bool operator==(const TTreeNode&) const = default;
 
 private:

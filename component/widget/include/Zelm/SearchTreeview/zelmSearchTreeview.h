@@ -3,6 +3,7 @@
 #include <Zelm/SearchTreeview/SearchTreeviewExport.h>
 
 #include <Zelm/SearchTreeview/CustomDraw.h>
+#include <Zelm/SearchTreeview/ImageList.h>
 #include <Zelm/OutlineCore/OutlineLines.h>
 #include <Zelm/SearchTreeview/TreeNode.h>
 #include <Zelm/SearchTreeview/TreeNodes.h>
@@ -298,6 +299,29 @@ public:
     void SetReadOnly(bool readOnly);
     /// Whether the in-place editor is open.
     bool IsEditing() const;
+
+    // Images (SearchTreeviewImages.cpp). Each row shows, between its
+    // indentation and its label, the node's state image (StateIndex into
+    // StateImages) and then its image (ImageIndex into Images, SelectedIndex
+    // for a selected node), as QTreeView paints Qt::DecorationRole: mirrored
+    // right to left, vertically centred, every row as high as the highest
+    // list's images need. The label, which a press must hit, stays the text.
+    // With neither list set (the default) nothing changes.
+    /// The images; an empty list is none. Every row keeps the place of its
+    /// image, so that labels line up.
+    const TImageList& Images() const;
+    void SetImages(const TImageList& images);
+    /// The state images; an empty list is none. Only a node whose StateIndex
+    /// is not -1 gets the place of a state image.
+    const TImageList& StateImages() const;
+    void SetStateImages(const TImageList& images);
+    /// Raised for each row as it is painted, to let the handler set the
+    /// node's ImageIndex (and its other indexes); then OnGetSelectedIndex,
+    /// for its SelectedIndex. What they set is what is painted.
+    const TTVExpandedEvent& OnGetImageIndex() const;
+    void SetOnGetImageIndex(TTVExpandedEvent handler);
+    const TTVExpandedEvent& OnGetSelectedIndex() const;
+    void SetOnGetSelectedIndex(TTVExpandedEvent handler);
 
     /// The shown rows directly above and below an item's, or invalid. They
     /// hide QTreeView's, which search a per-row layout this view keeps none of.
