@@ -420,15 +420,17 @@ private Q_SLOTS:
         if (lists)
             f.tree->SetImages(colourList());
         QStringList asked;
+        int shift = 2;
         f.tree->SetOnGetImageIndex([&](QObject* sender, const TTreeNode& node) {
             QCOMPARE(sender, f.tree);
             asked << u"image "_s + node.Text();
-            node.SetImageIndex(node.Index().row() % 3); // red, green, blue
+            node.SetImageIndex((node.Index().row() + shift) % 3); // red, green, blue
         });
         f.tree->SetOnGetSelectedIndex([&](QObject*, const TTreeNode& node) { asked << u"selected "_s + node.Text(); });
         f.tree->verticalScrollBar()->setValue(50);
         QCoreApplication::processEvents();
         asked.clear();
+        shift = 0; // every painted row's image changes with this paint
         const QImage image = f.image();
 
         QStringList expected;
@@ -442,7 +444,8 @@ private Q_SLOTS:
         QCOMPARE(f.tree->NodeAt(green1).ImageIndex(), 1);
         QCOMPARE(boxOf(image, f.row(u"Leaf 52"_s), green).isNull(), !lists);
         asked.clear();
-        QCoreApplication::processEvents();
+        for (int turn = 0; turn < 3; ++turn) // an update asked for while painting takes two turns
+            QCoreApplication::processEvents();
         QCOMPARE(asked, QStringList());
     }
 
