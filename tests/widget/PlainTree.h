@@ -7,7 +7,9 @@
 
 #include "WidgetFixture.h"
 
+#include <QHelpEvent>
 #include <QStandardItemModel>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <climits>
@@ -110,6 +112,17 @@ inline QStringList textsOf(const QModelIndexList& indexes)
         texts << index.data().toString();
     texts.sort();
     return texts;
+}
+
+/// The tool tip shown after a help event at a point of a view's viewport.
+inline QString tipAt(QAbstractItemView& view, QPoint at)
+{
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view.viewport(), &help);
+    const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return text;
 }
 
 /// The pixels of a widget's viewport as painted, in device-independent pixels.

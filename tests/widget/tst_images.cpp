@@ -5,12 +5,10 @@
 // life, and a tree without image lists painting exactly as before.
 #include "PlainTree.h"
 
-#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QToolTip>
 
 using namespace fixture;
 using namespace Qt::StringLiterals;
@@ -75,15 +73,12 @@ std::pair<int, int> textInk(const QImage& image, const QRect& area, QRgb backgro
     return {first, last};
 }
 
-/// The tool tip shown after a help event at a point of the viewport.
-QString tipAt(QAbstractItemView& view, QPoint at)
+/// A direction column, one row for each.
+void bothDirections()
 {
-    QToolTip::hideText();
-    QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
-    QCoreApplication::sendEvent(view.viewport(), &help);
-    const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
-    QToolTip::hideText();
-    return text;
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
 }
 
 struct ImageFixture : TreeWindow {
@@ -306,12 +301,7 @@ private Q_SLOTS:
         QCOMPARE(f.node(u"Parent"_s).Expanded(), parentExpanded);
     }
 
-    void theLabelFollowsTheImages_data()
-    {
-        QTest::addColumn<Qt::LayoutDirection>("direction");
-        QTest::newRow("left to right") << Qt::LeftToRight;
-        QTest::newRow("right to left") << Qt::RightToLeft;
-    }
+    void theLabelFollowsTheImages_data() { bothDirections(); }
 
     void theLabelFollowsTheImages()
     {
@@ -347,12 +337,7 @@ private Q_SLOTS:
                  rangeBefore + f.tree->LabelOffset(f.index(longText)) - longOffsetBefore);
     }
 
-    void theEditorAndTheHighlightFollowTheLabel_data()
-    {
-        QTest::addColumn<Qt::LayoutDirection>("direction");
-        QTest::newRow("left to right") << Qt::LeftToRight;
-        QTest::newRow("right to left") << Qt::RightToLeft;
-    }
+    void theEditorAndTheHighlightFollowTheLabel_data() { bothDirections(); }
 
     void theEditorAndTheHighlightFollowTheLabel()
     {

@@ -3,9 +3,7 @@
 // either edge, after horizontal scrolling too.
 #include "PlainTree.h"
 
-#include <QHelpEvent>
 #include <QScrollBar>
-#include <QToolTip>
 
 using namespace fixture;
 using namespace Qt::StringLiterals;
@@ -14,17 +12,6 @@ namespace {
 
 const QString longLabel = u"A label long enough to be cut off at the right edge of this narrow tree, and then some"_s;
 const QString middleLabel = u"Cut when scrolled"_s;
-
-/// The tool tip shown after a help event at a point of a view's viewport.
-QString tipAt(QAbstractItemView& view, QPoint at)
-{
-    QToolTip::hideText();
-    QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
-    QCoreApplication::sendEvent(view.viewport(), &help);
-    const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
-    QToolTip::hideText();
-    return text;
-}
 
 } // namespace
 
