@@ -119,11 +119,13 @@ private Q_SLOTS:
         QTest::addColumn<Selection>("selection");
         QTest::addColumn<bool>("state");
         QTest::addColumn<QRgb>("colour");
+        QTest::addColumn<bool>("rowSelect");
         for (const auto& [name, direction] : {std::pair("left to right", Qt::LeftToRight), std::pair("right to left", Qt::RightToLeft)}) {
-            QTest::addRow("image, %s", name) << direction << Selection::None << false << red;
-            QTest::addRow("selected image, selection hidden, %s", name) << direction << Selection::Hidden << false << green;
-            QTest::addRow("selected image, selection shown, %s", name) << direction << Selection::Shown << false << cyan;
-            QTest::addRow("state image and image, %s", name) << direction << Selection::None << true << red;
+            QTest::addRow("image, %s", name) << direction << Selection::None << false << red << false;
+            QTest::addRow("selected image, selection hidden, %s", name) << direction << Selection::Hidden << false << green << false;
+            QTest::addRow("selected image, selection shown, %s", name) << direction << Selection::Shown << false << cyan << false;
+            QTest::addRow("selected image over RowSelect's fill, %s", name) << direction << Selection::Shown << false << cyan << true;
+            QTest::addRow("state image and image, %s", name) << direction << Selection::None << true << red << false;
         }
     }
 
@@ -133,7 +135,9 @@ private Q_SLOTS:
         QFETCH(Selection, selection);
         QFETCH(bool, state);
         QFETCH(QRgb, colour);
+        QFETCH(bool, rowSelect);
         ImageFixture f(direction);
+        f.tree->SetRowSelect(rowSelect);
         f.tree->SetImages(colourList());
         f.tree->SetStateImages(TImageList(QSize(10, 10), {solidIcon(magenta, {10, 10})}));
         const TTreeNode leaf = f.node(u"Leaf one"_s);

@@ -200,7 +200,7 @@ public:
     /// The rectangle of an item's expand button, empty when it has none.
     QRect ButtonRect(const QModelIndex& index) const;
     /// How far from the row's start (its left end, or its right end right to
-    /// left) an item's label begins.
+    /// left) an item's label begins: its indentation, then its images.
     int LabelOffset(const QModelIndex& index) const;
     /// The part of an item's text that is measured and painted: all of it up
     /// to MaxPaintedLabelUnits code units, the start of a longer one.
