@@ -7,6 +7,7 @@
 #include "LabelEditor.h"
 #include "OutlineItemModel.h"
 #include "SearchResults.h"
+#include "SearchTreeviewEvents.h"
 #include "ShownRows.h"
 
 #include <QPointer>
@@ -84,7 +85,8 @@ public:
     void setNodeExpanded(NodeId node, bool expanded, bool byBase = false);
     /// Sets every node's state to wanted(node, level) in one go, keeps the
     /// current node and the selection, and reports each shown node that changed.
-    void setExpandedWhere(const std::function<bool(NodeId node, int level)>& wanted);
+    /// byBase: QTreeView's own code asked for it, which cannot be refused.
+    void setExpandedWhere(const std::function<bool(NodeId node, int level)>& wanted, bool byBase = false);
     /// QTreeView's expanded()/collapsed() signals: news only when QTreeView's
     /// own code changed its record.
     void onBaseChanged(const QModelIndex& index, bool expanded);
@@ -167,6 +169,9 @@ public:
     TTVEditingEvent FOnEditing;
     TTVEditedEvent FOnEdited;
     QPointer<LabelEditor> labelEditor;
+
+    // The node events and ChangeDelay (SearchTreeviewEvents.cpp).
+    TreeEvents events{*this};
 };
 
 } // namespace zelm
