@@ -28,11 +28,8 @@ public:
 
     void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
     {
-        if (index != currentIndex() && !events_.AllowChange(index))
-            return;
-        if (events_.SelectionRefused())
-            return;
-        QItemSelectionModel::setCurrentIndex(index, command);
+        if (events_.AllowChange(index))
+            QItemSelectionModel::setCurrentIndex(index, command);
     }
 
     // A key that moves with Shift sets the current index, then selects the
@@ -93,7 +90,7 @@ TreeEvents::Scope TreeEvents::Gesture()
 bool TreeEvents::AllowChange(const QModelIndex& to)
 {
     if (SelectionRefused())
-        return false; // asked once for this gesture
+        return false; // asked once for this gesture, which changes nothing now
     if (quiet() || unasked_ > 0 || !FOnChanging || to == d_.q->currentIndex()
         || (approved_.isValid() && to == approved_))
         return true;
