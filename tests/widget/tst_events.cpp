@@ -34,21 +34,25 @@ struct EventsFixture : TreeWindow {
     /// Every handler, each logging its name and node.
     void logEvents(bool allow)
     {
-        auto name = [](const TTreeNode& node) { return node.IsValid() ? node.Text() : u"none"_s; };
-        tree->SetOnChanging([=, this](QObject*, const TTreeNode& node, bool& allowed) {
-            log << u"OnChanging "_s + name(node);
+        // Each entry names the node, and the sender when it is not the tree.
+        auto name = [this](QObject* sender, const TTreeNode& node) {
+            const QString text = node.IsValid() ? node.Text() : u"none"_s;
+            return sender == tree ? text : text + u" from another sender"_s;
+        };
+        tree->SetOnChanging([=, this](QObject* sender, const TTreeNode& node, bool& allowed) {
+            log << u"OnChanging "_s + name(sender, node);
             allowed = allow;
         });
-        tree->SetOnExpanding([=, this](QObject*, const TTreeNode& node, bool& allowed) {
-            log << u"OnExpanding "_s + name(node);
+        tree->SetOnExpanding([=, this](QObject* sender, const TTreeNode& node, bool& allowed) {
+            log << u"OnExpanding "_s + name(sender, node);
             allowed = allow;
         });
-        tree->SetOnCollapsing([=, this](QObject*, const TTreeNode& node, bool& allowed) {
-            log << u"OnCollapsing "_s + name(node);
+        tree->SetOnCollapsing([=, this](QObject* sender, const TTreeNode& node, bool& allowed) {
+            log << u"OnCollapsing "_s + name(sender, node);
             allowed = allow;
         });
         auto told = [=, this](const QString& event) {
-            return [=, this](QObject*, const TTreeNode& node) { log << event + u' ' + name(node); };
+            return [=, this](QObject* sender, const TTreeNode& node) { log << event + u' ' + name(sender, node); };
         };
         tree->SetOnChange(told(u"OnChange"_s));
         tree->SetOnExpanded(told(u"OnExpanded"_s));
@@ -478,6 +482,26 @@ private Q_SLOTS:
         QCOMPARE(f.log.last(), u"OnChange Closed"_s);
         QVERIFY(f.log.contains(u"first delay over"_s));
         QCOMPARE(f.log.indexOf(u"first delay over"_s), f.log.size() - 2);
+    }
+
+    void delayedChangeReportsItsErrorThroughTheDispatcher()
+    {
+        // OnChange runs from the event loop then: an error must not unwind
+        // through Qt's frames.
+        EventsFixture f;
+        QString caught;
+        TZelmSearchTreeview::SetEventDispatcher([&caught](const std::function<void()>& handling) {
+            try {
+                handling();
+            } catch (const EEditError& error) {
+                caught = QString::fromStdU16String(error.Message());
+            }
+        });
+        f.tree->SetChangeDelay(10);
+        f.tree->SetOnChange([](QObject*, const TTreeNode& node) { throw EEditError(node.Text().toStdU16String()); });
+        f.key(Qt::Key_Down);
+        QTRY_COMPARE(caught, u"Leaf two"_s);
+        TZelmSearchTreeview::SetEventDispatcher({});
     }
 
     void rebuildRaisesNoNodeEvent_data()
