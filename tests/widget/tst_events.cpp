@@ -194,6 +194,7 @@ private Q_SLOTS:
             [](EventsFixture& f) { f.tree->expandRecursively(f.index(u"Closed"_s)); });
         row("scrollTo() a hidden node", one, expanding, [](EventsFixture& f) { f.tree->scrollTo(f.index(u"Hidden"_s)); });
         row("setCurrentIndex()", one, changing, [](EventsFixture& f) { f.tree->setCurrentIndex(f.index(u"Lone leaf"_s)); });
+        row("clearCurrentIndex()", one, changing, [](EventsFixture& f) { f.tree->selectionModel()->clearCurrentIndex(); });
     }
 
     void refusedChangeLeavesNoTrace()

@@ -32,6 +32,12 @@ public:
             QItemSelectionModel::setCurrentIndex(index, command);
     }
 
+    void clearCurrentIndex() override
+    {
+        if (events_.AllowChange(QModelIndex()))
+            QItemSelectionModel::clearCurrentIndex();
+    }
+
     // A key that moves with Shift sets the current index, then selects the
     // range up to it: when the move was refused, so is the range.
     void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override

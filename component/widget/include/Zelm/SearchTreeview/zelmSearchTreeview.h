@@ -295,7 +295,8 @@ public:
 
     /// Makes the next matched leaf in pre-order after the current node (the
     /// first without one, wrapping after the last) current and selected, and
-    /// scrolls to it; raises no OnLeafNodeChecked. False when there is none.
+    /// scrolls to it; raises no OnLeafNodeChecked. False when there is none,
+    /// or when OnChanging refuses it (then nothing changes).
     /// F3 in the tree and Enter in the bound search box call it.
     bool SelectNextMatch();
     /// The same, backwards: Shift+F3 and Shift+Enter.
