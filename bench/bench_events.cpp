@@ -42,29 +42,19 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t lineCount = 1'000'000;
 
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 /// The tree under a bound edit, shown, with the outline loaded; made once.
+/// Its handlers count their calls in calls.
 struct Window {
-    QWidget top;
-    QLineEdit* edit = new QLineEdit;
-    TZelmSearchTreeview* tree = new TZelmSearchTreeview;
-    long long calls = 0;
-
     Window()
     {
-        auto* layout = new QVBoxLayout(&top);
-        layout->addWidget(edit);
-        layout->addWidget(tree);
+        auto* column = new QVBoxLayout(&top);
+        for (QWidget* part : {static_cast<QWidget*>(edit), static_cast<QWidget*>(tree)})
+            column->addWidget(part);
         top.resize(800, 600);
         top.show();
         tree->SetSearchBox(edit);
         tree->LoadFromFile(QString::fromStdString(CachedOutlineFile(lineCount).path.string()));
-        settle();
+        SettleEvents();
     }
 
     void setHandlers(bool on)
@@ -82,6 +72,11 @@ struct Window {
                             &TZelmSearchTreeview::SetOnAddition, &TZelmSearchTreeview::SetOnDeletion})
             (tree->*setter)(on ? TTVExpandedEvent(notifying) : TTVExpandedEvent());
     }
+
+    QWidget top;
+    QLineEdit* edit = new QLineEdit;
+    TZelmSearchTreeview* tree = new TZelmSearchTreeview;
+    long long calls = 0;
 };
 
 std::unique_ptr<Window> made; // dropped before the application object
@@ -112,7 +107,7 @@ void offAndOn(benchmark::State& state, const std::function<void()>& prepare, con
         for (const bool handlers : {false, true}) {
             w.setHandlers(false);
             prepare();
-            settle();
+            SettleEvents();
             w.setHandlers(handlers);
             w.calls = 0;
             const double seconds = secondsOf(step);
@@ -135,7 +130,7 @@ void offAndOn(benchmark::State& state, const std::function<void()>& prepare, con
     state.counters["on_ms"] = average(on);
     state.counters["on_minus_off_ms"] = average(on - off);
     state.counters["calls"] = static_cast<double>(calls);
-    settle();
+    SettleEvents();
 }
 
 void BM_Keystroke(benchmark::State& state, const QString& filter)
