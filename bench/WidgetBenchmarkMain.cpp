@@ -37,4 +37,10 @@ int RunWidgetBenchmarks(int argc, char** argv, const std::function<void()>& regi
     return 0;
 }
 
+void SettleEvents()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 } // namespace quorvel::bench

@@ -12,4 +12,7 @@ namespace quorvel::bench {
 int RunWidgetBenchmarks(int argc, char** argv, const std::function<void()>& registerAll,
                         const std::function<void()>& dropWidgets);
 
+/// Runs every pending event, deferred deletions included: between timed steps.
+void SettleEvents();
+
 } // namespace quorvel::bench

@@ -179,6 +179,7 @@ private Q_SLOTS:
         QTest::newRow("HighlightMatches") << "HighlightMatches" << QVariant(true);
         QTest::newRow("EmptyText") << "EmptyText" << QVariant(QStringLiteral("No matches"));
         QTest::newRow("KeepCurrentOnClear") << "KeepCurrentOnClear" << QVariant(true);
+        QTest::newRow("ChangeDelay") << "ChangeDelay" << QVariant(250);
     }
     void formProperties()
     {

@@ -147,6 +147,8 @@ bool SearchResults::SelectMatch(bool forward)
             continue;
         TTreeNode(d_.q, node).Select();
         const QModelIndex index = d_.indexOf(node);
+        if (d_.q->currentIndex() != index)
+            return false; // OnChanging refused it
         d_.q->scrollTo(index);
         Q_EMIT d_.q->matchSelected(index);
         return true;

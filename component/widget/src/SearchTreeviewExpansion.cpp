@@ -24,6 +24,9 @@ void TZelmSearchTreeviewPrivate::setNodeExpanded(NodeId node, bool expanded, boo
     if (node == NoNode || node >= tree.NodeCount() || model->Expanded(node) == expanded)
         return;
     const bool parent = tree.HasChildren(node);
+    // QTreeView's own code has changed its record already: no asking then.
+    if (parent && !byBase && !events.AllowExpansion(node, expanded))
+        return;
     // The rows change first, laid out from the state before the change.
     if (expanded)
         rows.Expanded(node);
@@ -45,6 +48,7 @@ void TZelmSearchTreeviewPrivate::setNodeExpanded(NodeId node, bool expanded, boo
         // Inside QTreeView's own code, which may be laying out rows of its
         // own: the scroll bars follow once it is done.
         queueGeometryUpdate();
+        events.ExpansionChanged(node, expanded);
         return;
     }
     baseSync.Follow(node);
@@ -53,6 +57,7 @@ void TZelmSearchTreeviewPrivate::setNodeExpanded(NodeId node, bool expanded, boo
         Q_EMIT q->expanded(index);
     else
         Q_EMIT q->collapsed(index);
+    events.ExpansionChanged(node, expanded);
 }
 
 void TZelmSearchTreeviewPrivate::onBaseChanged(const QModelIndex& index, bool expanded)
@@ -94,16 +99,17 @@ void TZelmSearchTreeviewPrivate::adoptBaseLayout()
     const QItemSelection selection = q->selectionModel()->selection();
     {
         const QSignalBlocker quiet(q->selectionModel());
+        const TreeEvents::Scope unasked = events.Unasked();
         q->QTreeView::reset();
         q->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
         q->selectionModel()->select(selection, QItemSelectionModel::Select);
     }
     baseSync.Forget();
-    setExpandedWhere([&](NodeId node, int) { return expandedByBase.contains(node); });
+    setExpandedWhere([&](NodeId node, int) { return expandedByBase.contains(node); }, true);
     baseSync.Refill();
 }
 
-void TZelmSearchTreeviewPrivate::setExpandedWhere(const std::function<bool(NodeId, int)>& wanted)
+void TZelmSearchTreeviewPrivate::setExpandedWhere(const std::function<bool(NodeId, int)>& wanted, bool byBase)
 {
     const OutlineTree& tree = nodes();
     std::vector<NodeId> changed;
@@ -111,6 +117,8 @@ void TZelmSearchTreeviewPrivate::setExpandedWhere(const std::function<bool(NodeI
         if (tree.HasChildren(node) && model->Expanded(node) != wanted(node, static_cast<int>(level)))
             changed.push_back(node);
     });
+    if (!byBase)
+        events.FilterExpansions(changed);
     if (changed.empty())
         return;
     // All of them at once, and the rows laid out anew once: expanding one
@@ -138,6 +146,7 @@ void TZelmSearchTreeviewPrivate::setExpandedWhere(const std::function<bool(NodeI
         else if (!expanded && collapsedHeard)
             Q_EMIT q->collapsed(indexOf(node));
     }
+    events.ExpansionsChanged(changed);
 }
 
 bool TZelmSearchTreeview::isExpanded(const QModelIndex& index) const

@@ -23,9 +23,12 @@ void TZelmSearchTreeview::WMLButtonDown(int X, int Y)
     const TTreeNode node = NodeAt(hit.Index);
     if (hit.OnLabel && !node.HasChildren()) {
         node.Select();
-        SetHideSelection(false);
-        if (d->FOnLeafNodeChecked)
-            d->FOnLeafNodeChecked(this, node);
+        // A selection OnChanging refused chose no leaf: nothing to report.
+        if (NodeAt(currentIndex()) == node) {
+            SetHideSelection(false);
+            if (d->FOnLeafNodeChecked)
+                d->FOnLeafNodeChecked(this, node);
+        }
     }
     if (hit.OnButton && d->userMayExpand()) {
         if (node.Expanded())
@@ -96,6 +99,7 @@ void TZelmSearchTreeview::keyPressEvent(QKeyEvent* event)
     // QAbstractItemView's through moveCursor() and keyboardSearch().
     // QTreeView's own handling would walk a per-row layout this view keeps
     // none of.
+    const TreeEvents::Scope gesture = d->events.Gesture(); // a refused move selects nothing
     if (d->results.HandleTreeKey(event))
         return; // F3, Shift+F3: from match to match
     const QModelIndex current = currentIndex();
@@ -209,6 +213,7 @@ void TZelmSearchTreeview::currentChanged(const QModelIndex& current, const QMode
     }
     if (d->autoExpand && current.isValid())
         expand(current);
+    d->events.CurrentChanged();
 }
 
 void TZelmSearchTreeview::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)

@@ -7,6 +7,7 @@
 #include "LabelEditor.h"
 #include "OutlineItemModel.h"
 #include "SearchResults.h"
+#include "SearchTreeviewEvents.h"
 #include "ShownRows.h"
 
 #include <QPointer>
@@ -86,7 +87,8 @@ public:
     void setNodeExpanded(NodeId node, bool expanded, bool byBase = false);
     /// Sets every node's state to wanted(node, level) in one go, keeps the
     /// current node and the selection, and reports each shown node that changed.
-    void setExpandedWhere(const std::function<bool(NodeId node, int level)>& wanted);
+    /// byBase: QTreeView's own code asked for it, which cannot be refused.
+    void setExpandedWhere(const std::function<bool(NodeId node, int level)>& wanted, bool byBase = false);
     /// QTreeView's expanded()/collapsed() signals: news only when QTreeView's
     /// own code changed its record.
     void onBaseChanged(const QModelIndex& index, bool expanded);
@@ -206,6 +208,8 @@ public:
     };
     ImagePlace imagePlace;
     ImagePlace statePlace;
+    // The node events and ChangeDelay (SearchTreeviewEvents.cpp).
+    TreeEvents events{*this};
 };
 
 } // namespace zelm

@@ -90,6 +90,11 @@ void TTreeNode::Select() const
 {
     if (!IsValid())
         return;
+    // OnChanging is asked before the ancestors open: a refusal changes nothing.
+    TreeEvents& events = TZelmSearchTreeviewPrivate::get(tree_)->events;
+    if (!events.AllowChange(Index()))
+        return;
+    const TreeEvents::Approval approval(events, Index());
     for (TTreeNode ancestor = Parent(); ancestor.IsValid(); ancestor = ancestor.Parent())
         ancestor.Expand();
     tree_->selectionModel()->setCurrentIndex(Index(), QItemSelectionModel::ClearAndSelect);

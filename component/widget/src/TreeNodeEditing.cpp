@@ -70,6 +70,7 @@ TTreeNode insertAt(TZelmSearchTreeview* tree, const std::function<Place(TZelmSea
     const std::u16string text = S.toStdU16String();
     const NodeId node = d.model->InsertNode(*d.FSourceLines, place.parent, place.row, place.line, place.level, text,
                                             [&d] { d.nodesChanged(); });
+    d.events.Added(node);
     return TTreeNode(tree, node);
 }
 
@@ -98,6 +99,9 @@ void TTreeNode::Delete() const
     TZelmSearchTreeviewPrivate& d = viewOf(tree_);
     d.requireEditable(true);
     d.finishEditing(false);
+    d.events.Deleting(id_);
+    // The current node moves off the deleted rows as the view moves it.
+    const TreeEvents::Scope moving = d.events.Unasked();
     d.model->DeleteNode(*d.FSourceLines, id_, [&d] { d.nodesChanged(); });
 }
 

@@ -80,6 +80,7 @@ TZelmSearchTreeview::TZelmSearchTreeview(QWidget* owner)
 {
     InstallAccessibleSearchTree();
     QTreeView::setModel(d->model);
+    d->events.InstallSelectionModel();
     setItemDelegate(d->delegate);
     setHeaderHidden(true);
     setUniformRowHeights(true);
@@ -120,6 +121,7 @@ void TZelmSearchTreeviewPrivate::takeLines(OutlineLines&& lines)
 {
     // The nodes view the text of the lines they were built from: empty the
     // tree before that text goes.
+    const TreeEvents::Scope rebuilding = events.Rebuilding();
     model->Clear();
     *FSourceLines = std::move(lines);
     q->BuildTree(QString());
@@ -138,6 +140,7 @@ void TZelmSearchTreeview::SaveToFile(const QString& fileName)
 
 void TZelmSearchTreeview::BuildTree(const QString& filter)
 {
+    const TreeEvents::Scope rebuilding = d->events.Rebuilding(); // no user change
     d->results.BeforeRebuild(filter);
     bool searchMode = d->FSearchMode;
     RebuildCounts counts;

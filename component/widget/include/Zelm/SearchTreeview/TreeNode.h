@@ -57,7 +57,8 @@ public:
     /// Hides the node's children; each keeps its own expanded state.
     void Collapse() const;
     /// Makes this the selected node through the view's ordinary selection,
-    /// expanding its ancestors first when it is hidden.
+    /// expanding its ancestors first when it is hidden; OnChanging, asked
+    /// first, may refuse, and then nothing changes.
     void Select() const;
     /// Whether the node is selected.
     bool Selected() const;

@@ -39,6 +39,16 @@ using TTVEditingEvent = std::function<void(QObject* Sender, const TTreeNode& Nod
 /// is set; the handler may change S, the text to set.
 using TTVEditedEvent = std::function<void(QObject* Sender, const TTreeNode& Node, QString& S)>;
 
+/// Raised before the current node becomes Node; the handler clears
+/// AllowChange to refuse the change.
+using TTVChangingEvent = std::function<void(QObject* Sender, const TTreeNode& Node, bool& AllowChange)>;
+/// Raised once the current node became Node (an invalid handle: none).
+using TTVChangedEvent = std::function<void(QObject* Sender, const TTreeNode& Node)>;
+/// Raised before Node is expanded; the handler clears AllowExpansion to refuse.
+using TTVExpandingEvent = std::function<void(QObject* Sender, const TTreeNode& Node, bool& AllowExpansion)>;
+/// Raised before Node is collapsed; the handler clears AllowCollapse to refuse.
+using TTVCollapsingEvent = std::function<void(QObject* Sender, const TTreeNode& Node, bool& AllowCollapse)>;
+
 /// Runs the handling of one event that Qt delivers to the tree (a change of
 /// the search box's text). Without one set, the tree runs it itself and
 /// reports an error as a QApplication's default handling would: a critical
@@ -85,6 +95,8 @@ class ZELM_SEARCHTREEVIEW_EXPORT TZelmSearchTreeview : public QTreeView {
     Q_PROPERTY(TCaseMode CaseMode READ CaseMode WRITE SetCaseMode)
     // Editing.
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    // Events.
+    Q_PROPERTY(int ChangeDelay READ ChangeDelay WRITE SetChangeDelay)
 
 public:
     /// An empty tree with an empty master line list, owned by owner.
@@ -284,7 +296,8 @@ public:
 
     /// Makes the next matched leaf in pre-order after the current node (the
     /// first without one, wrapping after the last) current and selected, and
-    /// scrolls to it; raises no OnLeafNodeChecked. False when there is none.
+    /// scrolls to it; raises no OnLeafNodeChecked. False when there is none,
+    /// or when OnChanging refuses it (then nothing changes).
     /// F3 in the tree and Enter in the bound search box call it.
     bool SelectNextMatch();
     /// The same, backwards: Shift+F3 and Shift+Enter.
@@ -322,6 +335,37 @@ public:
     void SetOnGetImageIndex(TTVExpandedEvent handler);
     const TTVExpandedEvent& OnGetSelectedIndex() const;
     void SetOnGetSelectedIndex(TTVExpandedEvent handler);
+    // The node events (SearchTreeviewEvents.cpp). The vetoing ones are asked
+    // before a change made through the widget (a press, a key, a double
+    // click, TTreeNode, the widget's own functions); the notifying ones are
+    // told after it, once per change. A rebuild raises none of them.
+    /// Before the current node changes; refusing leaves everything as it was.
+    const TTVChangingEvent& OnChanging() const;
+    void SetOnChanging(TTVChangingEvent handler);
+    /// After the current node changed, ChangeDelay ms later.
+    const TTVChangedEvent& OnChange() const;
+    void SetOnChange(TTVChangedEvent handler);
+    /// Before a node with children is expanded or collapsed.
+    const TTVExpandingEvent& OnExpanding() const;
+    void SetOnExpanding(TTVExpandingEvent handler);
+    const TTVCollapsingEvent& OnCollapsing() const;
+    void SetOnCollapsing(TTVCollapsingEvent handler);
+    /// After a node with children was expanded or collapsed.
+    const TTVExpandedEvent& OnExpanded() const;
+    void SetOnExpanded(TTVExpandedEvent handler);
+    const TTVExpandedEvent& OnCollapsed() const;
+    void SetOnCollapsed(TTVExpandedEvent handler);
+    /// After TTreeNodes added a node; before TTreeNode::Delete deletes each
+    /// node of a subtree, children before their parent.
+    const TTVExpandedEvent& OnAddition() const;
+    void SetOnAddition(TTVExpandedEvent handler);
+    const TTVExpandedEvent& OnDeletion() const;
+    void SetOnDeletion(TTVExpandedEvent handler);
+    /// Milliseconds between a change of the current node and OnChange; a
+    /// change within them starts them again, so OnChange reports the last
+    /// one only. 0 (the default): at once.
+    int ChangeDelay() const;
+    void SetChangeDelay(int milliseconds);
 
     /// The shown rows directly above and below an item's, or invalid. They
     /// hide QTreeView's, which search a per-row layout this view keeps none of.
