@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -42,50 +41,21 @@ bool NativeFile::Stat(struct ::stat& info) const noexcept
     return ::fstat(fd_, &info) == 0;
 }
 
-namespace {
-
-constexpr std::uintptr_t hugePage = std::uintptr_t{1} << 21;
-
-/// The whole 2 MiB blocks inside [buffer, buffer + size): first and past
-/// the last, equal where there is none.
-std::pair<std::uintptr_t, std::uintptr_t> wholeBlocks(void* buffer, std::size_t size) noexcept
+void NativeFile::FaultIn(void* buffer, std::size_t size) noexcept
 {
+    static const std::uintptr_t pageSize = static_cast<std::uintptr_t>(std::max(4096L, ::sysconf(_SC_PAGESIZE)));
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(buffer);
-    const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
-    const std::uintptr_t last = (start + size) & ~(hugePage - 1);
-    return {first, std::max(first, last)};
-}
-
-} // namespace
-
-void NativeFile::AdviseHugePages(void* buffer, std::size_t size) noexcept
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Filling a fresh buffer costs one page fault per 4 KiB page; on 2 MiB
-    // pages the faults all but vanish. Where the kernel compacts memory to
-    // find a huge page as the fault asks (defrag "madvise"), that work
-    // lands in the faults: the reader spreads them over its workers.
-    const auto [first, last] = wholeBlocks(buffer, size);
-    if (last > first)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)buffer;
-    (void)size;
-#endif
-}
-
-void NativeFile::FaultInBlocks(void* buffer, std::size_t size) noexcept
-{
-    const auto [first, last] = wholeBlocks(buffer, size);
+    const std::uintptr_t first = (start + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t last = (start + size) & ~(pageSize - 1);
     if (last <= first)
         return;
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     if (::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) == 0)
         return;
 #endif
-    // Kernels before 5.14, and other systems: one write a 4 KiB page faults
-    // the same pages.
-    for (std::uintptr_t page = first; page < last; page += 4096)
+    // Kernels before 5.14, and other systems: one write a page faults the
+    // same pages.
+    for (std::uintptr_t page = first; page < last; page += pageSize)
         *reinterpret_cast<volatile char*>(page) = 0;
 }
 

@@ -33,17 +33,12 @@ public:
     /// fstat(2) of the open file.
     bool Stat(struct ::stat& info) const noexcept;
 
-    /// Asks the OS to back a large buffer with huge pages (Linux transparent
-    /// huge pages): its whole 2 MiB blocks only, so no neighbouring memory is
-    /// touched. Elsewhere, and for a buffer without a whole block, nothing
-    /// happens. It never fails.
-    static void AdviseHugePages(void* buffer, std::size_t size) noexcept;
-
-    /// Faults in the pages of the whole 2 MiB blocks inside [buffer,
-    /// buffer + size) on the calling thread, ready to be written; what lies
-    /// outside them is left to the first write. Their content is left
-    /// undefined. It never fails.
-    static void FaultInBlocks(void* buffer, std::size_t size) noexcept;
+    /// Faults in the pages that lie wholly inside [buffer, buffer + size) on
+    /// the calling thread, ready to be written: one system call where the
+    /// kernel has one for it, in place of a fault a page. Pages the range
+    /// shares with its neighbours are left to the first write. Their content
+    /// is left undefined. It never fails.
+    static void FaultIn(void* buffer, std::size_t size) noexcept;
 
     /// Reads up to size bytes; returns the count (0 at the end) or -1.
     long long Read(void* buffer, std::size_t size) noexcept;

@@ -214,7 +214,7 @@ std::vector<RangeRead> readRanges(const NativeFile& file, char16_t* units, std::
     std::atomic<std::size_t> firstNul{std::string_view::npos};
     parallel::ForEachChunk(count, [&](std::size_t c) {
         RangeRead& range = ranges[c];
-        NativeFile::FaultInBlocks(bytes + range.begin, range.end - range.begin);
+        NativeFile::FaultIn(bytes + range.begin, range.end - range.begin);
         std::size_t at = range.begin;
         std::size_t scanned = at / 2;
         while (at < range.end && firstNul.load(std::memory_order_relaxed) >= range.begin / 2) {
@@ -310,10 +310,12 @@ OutlineLines readLines(NativeFile& file, const struct ::stat& before, const std:
     auto buffer = std::make_unique_for_overwrite<char16_t[]>(capacity / 2);
     // A file of more than one piece, with room for all of it, is read in
     // ranges on all workers after its first piece: a text that ends at a
-    // U+0000 in that piece takes no more.
+    // U+0000 in that piece takes no more. The buffer is not advised for huge
+    // pages: where the kernel compacts memory to find them (defrag
+    // "madvise"), a load of 10^7 lines met hundreds of compaction stalls and
+    // took up to 3.3 s, against 0.45 to 1.3 s on plain pages, whose faults
+    // the ranges spread over the workers.
     const bool inRanges = roomForAll && size > outlineReadPiece;
-    if (inRanges)
-        NativeFile::AdviseHugePages(buffer.get(), capacity);
     std::size_t filled = 0;
     std::size_t lineEnds = 0;
     std::size_t nul = std::string_view::npos;
