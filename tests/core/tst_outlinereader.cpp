@@ -2,7 +2,6 @@
 // and the errors of opening and reading real files.
 
 #include "CoreTestSupport.h"
-#include "OutlineFileReading.h"
 #include "ParallelLoops.h"
 
 #include <Zelm/OutlineCore/OutlineReader.h>
@@ -239,24 +238,17 @@ void TestOutlineReader::readInRanges()
         limit.emplace(std::size_t(workers));
     zelm::parallel::ForceChunkItems(std::size_t(rangeBytes));
     zelm::OutlineLines lines = Sentinel();
-    int pieces = 0;
-    std::size_t soFar = 0;
-    const QString outcome = Outcome([&] {
-        zelm::ReadOutlineFileWatched(Path(fileName), lines, [&](std::size_t bytesSoFar) {
-            ++pieces;
-            soFar = bytesSoFar;
-        });
-    });
+    const WatchedRead read = ReadCountingPieces(fileName, lines);
     zelm::parallel::ForceChunkItems(0);
-    QCOMPARE(outcome, QStringLiteral("ok"));
+    QCOMPARE(read.outcome, QStringLiteral("ok"));
     QCOMPARE(LinesOf(lines), expected);
     // The first piece alone, then all ranges as one.
-    QCOMPARE(pieces, rest.isEmpty() ? 1 : 2);
+    QCOMPARE(read.pieces, rest.isEmpty() ? 1 : 2);
     bool nul = false;
     for (qsizetype at = 0; at + 1 < bytes.size(); at += 2)
         nul = nul || (bytes[at] == 0 && bytes[at + 1] == 0);
     if (!nul) // else reading stops in the range of the U+0000
-        QCOMPARE(soFar, std::size_t(bytes.size()));
+        QCOMPARE(read.bytesRead, std::size_t(bytes.size()));
 }
 
 void TestOutlineReader::openErrors_data()

@@ -210,18 +210,11 @@ void TestReadFaults::nulEndsReading()
         QSKIP(qPrintable(QStringLiteral("no sparse file of 1.5 GiB here: ") + QString::fromUtf8(std::strerror(errno))));
 
     zelm::OutlineLines lines = Sentinel();
-    int pieces = 0;
-    std::size_t bytesRead = 0;
-    const QString outcome = Outcome([&] {
-        zelm::ReadOutlineFileWatched(Path(fileName), lines, [&](std::size_t soFar) {
-            ++pieces;
-            bytesRead = soFar;
-        });
-    });
-    QCOMPARE(outcome, QStringLiteral("ok"));
+    const WatchedRead read = ReadCountingPieces(fileName, lines);
+    QCOMPARE(read.outcome, QStringLiteral("ok"));
     QCOMPARE(RenderOutline(lines), QStringLiteral("0:A;1:B"));
-    QCOMPARE(pieces, 1);
-    QVERIFY(bytesRead <= zelm::outlineReadPiece);
+    QCOMPARE(read.pieces, 1);
+    QVERIFY(read.bytesRead <= zelm::outlineReadPiece);
     QVERIFY2(lines.MemoryUsage() < (1u << 20), qPrintable(QString::number(lines.MemoryUsage())));
 }
 
