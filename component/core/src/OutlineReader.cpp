@@ -291,10 +291,10 @@ OutlineLines readLines(NativeFile& file, const struct ::stat& before, const std:
     // Where memory allows, one allocation of the file's size, which reading
     // fills, the first piece alone and the rest in ranges on all workers
     // (pages are only taken as they are filled); two bytes to spare show a
-    // file that grew meanwhile. Where it does not, and
-    // for files that report no size (those of /proc), a buffer that doubles
-    // as it fills, each time only if memory allows: a huge file whose text
-    // ends early at a U+0000 needs no more than that text. The line list
+    // file that grew meanwhile. Where it does not, and for files that report
+    // no size (those of /proc), a buffer that doubles as it fills, each
+    // time only if memory allows: a huge file whose text ends early at a
+    // U+0000 needs no more than that text. The line list
     // needs at most splitBytesPerLine for every unit; only where that much
     // is not there are the units that may end a line counted while reading,
     // and the list checked against them.
@@ -312,9 +312,10 @@ OutlineLines readLines(NativeFile& file, const struct ::stat& before, const std:
     // ranges on all workers after its first piece: a text that ends at a
     // U+0000 in that piece takes no more. The buffer is not advised for huge
     // pages: where the kernel compacts memory to find them (defrag
-    // "madvise"), a load of 10^7 lines met hundreds of compaction stalls and
-    // took up to 3.3 s, against 0.45 to 1.3 s on plain pages, whose faults
-    // the ranges spread over the workers.
+    // "madvise"), it did so inside the faults whenever free memory ran
+    // short, and a process's two loads of 10^7 lines took 5.8 to 11 s of
+    // system time, against 2.5 s on plain pages, whose faults the ranges
+    // spread over the workers.
     const bool inRanges = roomForAll && size > outlineReadPiece;
     std::size_t filled = 0;
     std::size_t lineEnds = 0;
