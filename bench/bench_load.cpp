@@ -12,6 +12,7 @@
 #include "OutlineGenerator.h"
 #include "ParallelLoops.h"
 
+#include <Zelm/OutlineCore/BackgroundRelease.h>
 #include <Zelm/OutlineCore/BuildTree.h>
 #include <Zelm/OutlineCore/OutlineLines.h>
 #include <Zelm/OutlineCore/OutlineReader.h>
@@ -41,13 +42,15 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-/// One load: the file into the list, the whole tree rebuilt from it.
+/// One load as LoadFromFile does it: the file into the list, the list it
+/// replaces freed on a thread of its own, the whole tree rebuilt.
 double load(const std::string& file, zelm::OutlineLines& lines, zelm::OutlineTree& tree)
 {
     const Clock::time_point start = Clock::now();
     zelm::OutlineLines read;
     zelm::ReadOutlineFile(file, read);
     tree.Clear();
+    zelm::ReleaseInBackground(std::move(lines));
     lines = std::move(read);
     bool searchMode = false;
     zelm::BuildTree(tree, lines, {}, searchMode);

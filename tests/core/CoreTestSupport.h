@@ -10,6 +10,8 @@
 #include <Zelm/OutlineCore/OutlineTree.h>
 #include <Zelm/OutlineCore/SplitLevel.h>
 
+#include "OutlineFileReading.h"
+
 #include "support/OutlineNotation.h"
 #include "support/SampleOutlines.h"
 #include "support/TestFiles.h"
@@ -156,6 +158,27 @@ QString Outcome(F&& f)
 inline std::filesystem::path Path(const QString& name)
 {
     return std::filesystem::path(name.toStdString());
+}
+
+/// What a watched read of a file came to: its outcome, how many pieces the
+/// reader reported and how far the last of them reached.
+struct WatchedRead {
+    QString outcome;
+    int pieces = 0;
+    std::size_t bytesRead = 0;
+};
+
+/// Reads fileName into lines, counting the pieces the reader reports.
+inline WatchedRead ReadCountingPieces(const QString& fileName, zelm::OutlineLines& lines)
+{
+    WatchedRead read;
+    read.outcome = Outcome([&] {
+        zelm::ReadOutlineFileWatched(Path(fileName), lines, [&](std::size_t soFar) {
+            ++read.pieces;
+            read.bytesRead = soFar;
+        });
+    });
+    return read;
 }
 
 /// Every name in a folder, hidden ones too, sorted.

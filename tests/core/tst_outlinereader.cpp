@@ -2,6 +2,7 @@
 // and the errors of opening and reading real files.
 
 #include "CoreTestSupport.h"
+#include "ParallelLoops.h"
 
 #include <Zelm/OutlineCore/OutlineReader.h>
 
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void eightBitTextIsOneLine_data();
     void eightBitTextIsOneLine();
     void largeFile();
+    void readInRanges_data();
+    void readInRanges();
 
     void openErrors_data();
     void openErrors();
@@ -48,6 +52,22 @@ private Q_SLOTS:
 private:
     QTemporaryDir dir_;
 };
+
+namespace {
+
+/// The first piece the reader reads alone: a mark, then lines of eight units,
+/// so that a file holding more is read in ranges after it.
+QByteArray FirstPiece()
+{
+    QByteArray bytes = Hex("FF FE");
+    const QByteArray line = Le(u"\tpiece\n"sv);
+    while (bytes.size() + line.size() <= qsizetype(zelm::outlineReadPiece))
+        bytes += line;
+    bytes += Le(u"\r\n"sv).left(qsizetype(zelm::outlineReadPiece) - bytes.size());
+    return bytes;
+}
+
+} // namespace
 
 void TestOutlineReader::initTestCase()
 {
@@ -175,6 +195,60 @@ void TestOutlineReader::largeFile()
     zelm::OutlineLines lines;
     zelm::ReadOutlineFile(Path(fileName), lines);
     QCOMPARE(LinesOf(lines), expected);
+}
+
+// Past its first piece a file is read in ranges on all workers at once;
+// each row puts range borders (tests force their size, in bytes) inside what
+// must not come apart. The lines are those decoded from memory in one go.
+void TestOutlineReader::readInRanges_data()
+{
+    QTest::addColumn<QByteArray>("rest"); // the bytes after the first piece
+    QTest::addColumn<int>("rangeBytes");  // 0: the reader's own size
+    QTest::addColumn<int>("workers");     // 0: all
+
+    QByteArray lines;
+    for (int i = 0; i < 300000; ++i)
+        lines += Le(QString(i % 4, u'\t') + QStringLiteral("line %1\r\n").arg(i));
+    QTest::newRow("megabytes, the reader's ranges") << lines << 0 << 0;
+    QTest::newRow("megabytes, one worker") << lines << 0 << 1;
+    QTest::newRow("a line across many ranges") << Le(u"\tone line across many ranges\r\n\t\tnext"sv) << 6 << 0;
+    QTest::newRow("CR LF pairs cut") << Le(u"a\r\n\r\nb\r\n\r\r\n\n\rc"sv) << 3 << 0;
+    QTest::newRow("surrogate pairs cut") << Hex("3D D8 00 DE 3D D8 01 DE 0A 00 3D D8 02 DE") << 2 << 0;
+    QTest::newRow("unit cut by a short range") << Le(u"\tab\ncd"sv) << 1 << 0;
+    QTest::newRow("stray last byte") << Le(u"\tx\r\ny"sv) + Hex("7A") << 4 << 0;
+    QTest::newRow("U+0000 in a later range") << Le(u"\tkept\r\nmore\0dropped\r\n\tdropped"sv) << 4 << 0;
+    QTest::newRow("U+0000 first in a range") << Le(u"ab\0c"sv) << 4 << 0;
+    QTest::newRow("U+0000 in the last unit") << Le(u"\tab\0"sv) << 2 << 0;
+    QTest::newRow("fewer bytes than ranges") << Hex("41 00 42") << 1 << 0;
+    QTest::newRow("nothing after the first piece") << QByteArray() << 4 << 0;
+}
+
+void TestOutlineReader::readInRanges()
+{
+    QFETCH(QByteArray, rest);
+    QFETCH(int, rangeBytes);
+    QFETCH(int, workers);
+    const QByteArray bytes = FirstPiece() + rest;
+    const QStringList expected = LinesOf(zelm::DecodeOutline(View(bytes)));
+    const QString fileName = dir_.filePath(QStringLiteral("ranges.txt"));
+    QVERIFY(WriteBytes(fileName, bytes));
+
+    std::optional<zelm::parallel::WorkerLimit> limit;
+    if (workers != 0)
+        limit.emplace(std::size_t(workers));
+    zelm::parallel::ForceChunkItems(std::size_t(rangeBytes));
+    zelm::OutlineLines lines = Sentinel();
+    const WatchedRead read = ReadCountingPieces(fileName, lines);
+    zelm::parallel::ForceChunkItems(0);
+    QCOMPARE(read.outcome, QStringLiteral("ok"));
+    QCOMPARE(LinesOf(lines), expected);
+    // The first piece alone, then all ranges as one.
+    QCOMPARE(read.pieces, rest.isEmpty() ? 1 : 2);
+    bool nul = false;
+    for (qsizetype at = 0; at + 1 < bytes.size(); at += 2)
+        nul = nul || (bytes[at] == 0 && bytes[at + 1] == 0);
+    if (!nul) // else reading stops in the range of the U+0000
+        QCOMPARE(read.bytesRead, std::size_t(bytes.size()));
 }
 
 void TestOutlineReader::openErrors_data()

@@ -210,18 +210,11 @@ void TestReadFaults::nulEndsReading()
         QSKIP(qPrintable(QStringLiteral("no sparse file of 1.5 GiB here: ") + QString::fromUtf8(std::strerror(errno))));
 
     zelm::OutlineLines lines = Sentinel();
-    int pieces = 0;
-    std::size_t bytesRead = 0;
-    const QString outcome = Outcome([&] {
-        zelm::ReadOutlineFileWatched(Path(fileName), lines, [&](std::size_t soFar) {
-            ++pieces;
-            bytesRead = soFar;
-        });
-    });
-    QCOMPARE(outcome, QStringLiteral("ok"));
+    const WatchedRead read = ReadCountingPieces(fileName, lines);
+    QCOMPARE(read.outcome, QStringLiteral("ok"));
     QCOMPARE(RenderOutline(lines), QStringLiteral("0:A;1:B"));
-    QCOMPARE(pieces, 1);
-    QVERIFY(bytesRead <= zelm::outlineReadPiece);
+    QCOMPARE(read.pieces, 1);
+    QVERIFY(read.bytesRead <= zelm::outlineReadPiece);
     QVERIFY2(lines.MemoryUsage() < (1u << 20), qPrintable(QString::number(lines.MemoryUsage())));
 }
 
@@ -371,17 +364,25 @@ void TestReadFaults::withinMemory()
 void TestReadFaults::changedWhileRead_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("truncated") << "truncate";
-    QTest::newRow("grown") << "append";
-    QTest::newRow("rewritten, same size") << "rewrite";
-    QTest::newRow("only touched") << "touch";
+    QTest::addColumn<bool>("large"); // more than the first piece: the rest is read in ranges
+    for (const bool large : {false, true}) {
+        const char* const size = large ? ", read in ranges" : "";
+        QTest::addRow("truncated%s", size) << "truncate" << large;
+        QTest::addRow("grown%s", size) << "append" << large;
+        QTest::addRow("rewritten, same size%s", size) << "rewrite" << large;
+        QTest::addRow("only touched%s", size) << "touch" << large;
+    }
 }
 
 void TestReadFaults::changedWhileRead()
 {
     QFETCH(QString, change);
+    QFETCH(bool, large);
     const QString fileName = dir_.filePath(QStringLiteral("changing.txt"));
-    QVERIFY(WriteBytes(fileName, Le(u"first\r\n\tsecond\r\nthird\r\n"sv)));
+    QByteArray bytes = Le(u"first\r\n\tsecond\r\nthird\r\n"sv);
+    while (large && bytes.size() <= qsizetype(2 * zelm::outlineReadPiece))
+        bytes += Le(u"\tmore\r\n"sv);
+    QVERIFY(WriteBytes(fileName, bytes));
     QVERIFY(SetOldTime(fileName));
 
     zelm::OutlineLines lines = Sentinel();
@@ -395,7 +396,7 @@ void TestReadFaults::changedWhileRead()
             if (change == u"truncate")
                 QVERIFY(::ftruncate(fd, 10) == 0);
             else if (change == u"append")
-                QVERIFY(::pwrite(fd, "x\0", 2, 46) == 2);
+                QVERIFY(::pwrite(fd, "x\0", 2, bytes.size()) == 2);
             else if (change == u"rewrite")
                 QVERIFY(::pwrite(fd, "F", 1, 0) == 1);
             else

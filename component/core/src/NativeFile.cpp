@@ -1,7 +1,6 @@
 #include "NativeFile.h"
 
-#include "ParallelLoops.h"
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -42,44 +41,22 @@ bool NativeFile::Stat(struct ::stat& info) const noexcept
     return ::fstat(fd_, &info) == 0;
 }
 
-void NativeFile::AdviseHugePages(void* buffer, std::size_t size) noexcept
+void NativeFile::FaultIn(void* buffer, std::size_t size) noexcept
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Filling a fresh buffer costs one page fault per 4 KiB page: for a 50 MB
-    // outline about half the time of ReadOutlineFile; on 2 MiB pages the
-    // faults all but vanish. But where the kernel compacts memory to find a
-    // huge page as the fault asks (defrag "madvise"), read() stalled in it:
-    // a new process's loads of 10^7 lines took 0.2 to 2.4 s, the reload
-    // mostly the slower. So the pages are faulted in here, one range of
-    // whole 2 MiB blocks per worker, before read() copies into them: the
-    // kernel's preparation runs on all workers at once, and the same loads
-    // took 0.2 to 0.6 s. Only the whole blocks inside the buffer are
-    // touched, so no neighbouring memory is, and a buffer holding no whole
-    // block (always so under 2 MiB) costs no system call.
-    constexpr std::uintptr_t hugePage = std::uintptr_t{1} << 21;
+    static const std::uintptr_t pageSize = static_cast<std::uintptr_t>(std::max(4096L, ::sysconf(_SC_PAGESIZE)));
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(buffer);
-    const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
-    const std::uintptr_t last = (start + size) & ~(hugePage - 1);
+    const std::uintptr_t first = (start + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t last = (start + size) & ~(pageSize - 1);
     if (last <= first)
         return;
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    const std::size_t blocks = (last - first) / hugePage;
-    const std::size_t chunks = parallel::ChunkCount(blocks, 1);
-    parallel::ForEachChunk(chunks, [&](std::size_t c) {
-        char* const from = reinterpret_cast<char*>(first + parallel::ChunkBegin(blocks, chunks, c) * hugePage);
-        char* const to = reinterpret_cast<char*>(first + parallel::ChunkBegin(blocks, chunks, c + 1) * hugePage);
-#if defined(MADV_POPULATE_WRITE)
-        if (::madvise(from, static_cast<std::size_t>(to - from), MADV_POPULATE_WRITE) == 0)
-            return;
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) == 0)
+        return;
 #endif
-        // Kernels before 5.14: one write a 4 KiB page faults the same pages.
-        for (char* page = from; page < to; page += 4096)
-            *static_cast<volatile char*>(page) = 0;
-    });
-#else
-    (void)buffer;
-    (void)size;
-#endif
+    // Kernels before 5.14, and other systems: one write a page faults the
+    // same pages.
+    for (std::uintptr_t page = first; page < last; page += pageSize)
+        *reinterpret_cast<volatile char*>(page) = 0;
 }
 
 long long NativeFile::Read(void* buffer, std::size_t size) noexcept
@@ -88,6 +65,16 @@ long long NativeFile::Read(void* buffer, std::size_t size) noexcept
     constexpr std::size_t maxChunk = std::size_t{1} << 30;
     for (;;) {
         const ssize_t got = ::read(fd_, buffer, size < maxChunk ? size : maxChunk);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+long long NativeFile::ReadAt(void* buffer, std::size_t size, unsigned long long offset) const noexcept
+{
+    constexpr std::size_t maxChunk = std::size_t{1} << 30;
+    for (;;) {
+        const ssize_t got = ::pread(fd_, buffer, size < maxChunk ? size : maxChunk, static_cast<off_t>(offset));
         if (got >= 0 || errno != EINTR)
             return got;
     }

@@ -33,14 +33,18 @@ public:
     /// fstat(2) of the open file.
     bool Stat(struct ::stat& info) const noexcept;
 
-    /// Makes a large buffer, about to be filled, ready for the filling: asks
-    /// the OS to back it with huge pages (Linux transparent huge pages) and
-    /// faults its pages in on all workers at once; elsewhere nothing happens.
-    /// It never fails; the buffer's content is left undefined.
-    static void AdviseHugePages(void* buffer, std::size_t size) noexcept;
+    /// Faults in the pages that lie wholly inside [buffer, buffer + size) on
+    /// the calling thread, ready to be written: one system call where the
+    /// kernel has one for it, in place of a fault a page. Pages the range
+    /// shares with its neighbours are left to the first write. Their content
+    /// is left undefined. It never fails.
+    static void FaultIn(void* buffer, std::size_t size) noexcept;
 
     /// Reads up to size bytes; returns the count (0 at the end) or -1.
     long long Read(void* buffer, std::size_t size) noexcept;
+    /// Reads up to size bytes at offset, leaving the file position alone;
+    /// returns the count (0 at the end) or -1. Safe on several threads at once.
+    long long ReadAt(void* buffer, std::size_t size, unsigned long long offset) const noexcept;
     /// Writes all of size bytes, retrying short writes; false on failure.
     bool WriteAll(const void* data, std::size_t size) noexcept;
     /// Writes all of size bytes at offset, leaving the file position alone;

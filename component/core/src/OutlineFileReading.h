@@ -10,7 +10,9 @@
 namespace zelm {
 
 /// ReadOutlineFile with a look inside: afterPiece(bytesSoFar) runs after each
-/// piece read from the file, before the next. Tests use it to change a file
+/// piece read from the file, before the next; after the first piece, a file
+/// with room for all of it is read in ranges on all workers at once, which
+/// count as one piece, seen when all are in. Tests use it to change a file
 /// while it is read, and to see where reading stopped.
 ZELM_OUTLINECORE_PRIVATE_EXPORT void ReadOutlineFileWatched(const std::filesystem::path& fileName, OutlineLines& lines,
                                                     const std::function<void(std::size_t)>& afterPiece);

@@ -6,10 +6,12 @@
 #include "MemoryBudget.h"
 #include "NativeFile.h"
 #include "OutlineFileReading.h"
+#include "ParallelLoops.h"
 #include "RecoveryFile.h"
 #include "TextConversion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <new>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -173,10 +176,111 @@ bool secondLookAgrees(NativeFile& file, const char* bytes, std::size_t filled, b
     }
 }
 
+/// Below this many bytes a range of a parallel read is not worth a task.
+constexpr std::size_t minRangeBytes = std::size_t{1} << 22;
+
+/// What one range of a parallel read found.
+struct RangeRead {
+    std::size_t begin = 0; ///< where the range starts, in bytes
+    std::size_t end = 0;   ///< its end; where reading it stopped, once read
+    std::size_t nul = std::string_view::npos; ///< the unit index of its first U+0000
+    int error = 0;         ///< errno of a read that failed
+};
+
+/// Lowers target to value where that is lower.
+void lowerTo(std::atomic<std::size_t>& target, std::size_t value) noexcept
+{
+    std::size_t now = target.load(std::memory_order_relaxed);
+    while (value < now && !target.compare_exchange_weak(now, value, std::memory_order_relaxed)) {
+    }
+}
+
+/// Reads bytes [from, size) of the file into units, cut in ranges that the
+/// workers read at once, each into its own part of the buffer: the page
+/// faults, the copies and the search for U+0000 (piece by piece, while a
+/// piece is in the cache) are all spread over the workers. A range stops at
+/// its first U+0000, or once an earlier range found one. Range borders are
+/// even, so no code unit is cut.
+std::vector<RangeRead> readRanges(const NativeFile& file, char16_t* units, std::size_t from, std::size_t size)
+{
+    char* const bytes = reinterpret_cast<char*>(units);
+    const std::size_t rest = size - from;
+    const std::size_t count = std::max<std::size_t>(1, parallel::ChunkCount(rest, minRangeBytes));
+    std::vector<RangeRead> ranges(count);
+    for (std::size_t c = 0; c < count; ++c) {
+        ranges[c].begin = from + (parallel::ChunkBegin(rest, count, c) & ~std::size_t{1});
+        ranges[c].end = c + 1 == count ? size : from + (parallel::ChunkBegin(rest, count, c + 1) & ~std::size_t{1});
+    }
+    std::atomic<std::size_t> firstNul{std::string_view::npos};
+    parallel::ForEachChunk(count, [&](std::size_t c) {
+        RangeRead& range = ranges[c];
+        NativeFile::FaultIn(bytes + range.begin, range.end - range.begin);
+        std::size_t at = range.begin;
+        std::size_t scanned = at / 2;
+        while (at < range.end && firstNul.load(std::memory_order_relaxed) >= range.begin / 2) {
+            const long long got = file.ReadAt(bytes + at, std::min(range.end - at, outlineReadPiece), at);
+            if (got <= 0) {
+                if (got < 0)
+                    range.error = errno;
+                break;
+            }
+            at += static_cast<std::size_t>(got);
+            // A unit cut between two reads is tested with the second.
+            range.nul = findNul(units, scanned, at / 2);
+            scanned = at / 2;
+            if (range.nul != std::string_view::npos) {
+                lowerTo(firstNul, range.nul);
+                break;
+            }
+        }
+        range.end = at;
+    });
+    return ranges;
+}
+
 /// What the line list adds to the text at most, for each line: its end and
 /// level word and its letter set (12 bytes), and an entry in the list of
 /// level-0 lines (4).
 constexpr std::size_t splitBytesPerLine = 16;
+
+/// Reads the file from filled, where its first piece ends, to its size in
+/// ranges (readRanges), then past its size as far as the buffer goes, which
+/// shows a file that grew; filled, nul and endSeen then tell what the reads
+/// found, as the piece by piece reading would have. Throws EFReadError when
+/// a read fails, or when a range ends early but a later one holds bytes.
+void readRest(const NativeFile& file, char16_t* units, std::size_t size, std::size_t whole, std::size_t& filled,
+              std::size_t& nul, bool& endSeen, const std::filesystem::path& fileName)
+{
+    const std::vector<RangeRead> ranges = readRanges(file, units, filled, size);
+    for (std::size_t c = 0; c < ranges.size(); ++c) {
+        const RangeRead& range = ranges[c];
+        if (range.error != 0)
+            throwReadError(fileName, SystemErrorText(range.error));
+        filled = range.end;
+        if (range.nul != std::string_view::npos) {
+            nul = range.nul;
+            return;
+        }
+        if (range.end < (c + 1 == ranges.size() ? size : ranges[c + 1].begin)) {
+            // The file ended here, before its size: nothing may follow.
+            endSeen = true;
+            for (std::size_t later = c + 1; later < ranges.size(); ++later) {
+                if (ranges[later].end > ranges[later].begin)
+                    throwReadError(fileName, u"The file changed while it was read");
+            }
+            return;
+        }
+    }
+    char* const bytes = reinterpret_cast<char*>(units);
+    const long long got = file.ReadAt(bytes + filled, whole - filled, filled);
+    if (got < 0)
+        throwReadError(fileName, SystemErrorText(errno));
+    endSeen = got == 0;
+    // The unit that the size cut in two is tested here too.
+    const std::size_t from = filled / 2;
+    filled += static_cast<std::size_t>(got);
+    nul = findNul(units, from, filled / 2);
+}
 
 /// The file's text up to its first U+0000, or all of it, as host code units.
 /// Throws EFReadError when reading fails, memory would run out, or the file
@@ -185,11 +289,12 @@ OutlineLines readLines(NativeFile& file, const struct ::stat& before, const std:
                        const std::function<void(std::size_t)>& afterPiece)
 {
     // Where memory allows, one allocation of the file's size, which reading
-    // fills piece by piece (pages are only taken as they are filled); two
-    // bytes to spare show a file that grew meanwhile. Where it does not, and
-    // for files that report no size (those of /proc), a buffer that doubles
-    // as it fills, each time only if memory allows: a huge file whose text
-    // ends early at a U+0000 needs no more than that text. The line list
+    // fills, the first piece alone and the rest in ranges on all workers
+    // (pages are only taken as they are filled); two bytes to spare show a
+    // file that grew meanwhile. Where it does not, and for files that report
+    // no size (those of /proc), a buffer that doubles as it fills, each
+    // time only if memory allows: a huge file whose text ends early at a
+    // U+0000 needs no more than that text. The line list
     // needs at most splitBytesPerLine for every unit; only where that much
     // is not there are the units that may end a line counted while reading,
     // and the list checked against them.
@@ -203,12 +308,26 @@ OutlineLines readLines(NativeFile& file, const struct ::stat& before, const std:
     const bool countLineEnds = !roomForAll;
     std::size_t capacity = !growing ? whole : sized ? std::min(whole, outlineReadPiece) : std::size_t{1} << 16;
     auto buffer = std::make_unique_for_overwrite<char16_t[]>(capacity / 2);
-    NativeFile::AdviseHugePages(buffer.get(), capacity);
+    // A file of more than one piece, with room for all of it, is read in
+    // ranges on all workers after its first piece: a text that ends at a
+    // U+0000 in that piece takes no more. The buffer is not advised for huge
+    // pages: where the kernel compacts memory to find them (defrag
+    // "madvise"), it did so inside the faults whenever free memory ran
+    // short, and a process's two loads of 10^7 lines took 5.8 to 11 s of
+    // system time, against 2.5 s on plain pages, whose faults the ranges
+    // spread over the workers.
+    const bool inRanges = roomForAll && size > outlineReadPiece;
     std::size_t filled = 0;
     std::size_t lineEnds = 0;
     std::size_t nul = std::string_view::npos;
     bool endSeen = false;
     while (nul == std::string_view::npos) {
+        if (inRanges && filled == outlineReadPiece) {
+            readRest(file, buffer.get(), size, whole, filled, nul, endSeen, fileName);
+            if (afterPiece)
+                afterPiece(filled);
+            break;
+        }
         if (filled == capacity) {
             if (!growing || (sized && capacity == whole))
                 break; // full at the size the file had: it grew, as the last look will show

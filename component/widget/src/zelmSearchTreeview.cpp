@@ -5,6 +5,7 @@
 #include "SearchBoxBinding.h"
 #include "SearchTreeviewPrivate.h"
 
+#include <Zelm/OutlineCore/BackgroundRelease.h>
 #include <Zelm/OutlineCore/BuildTree.h>
 #include <Zelm/OutlineCore/Exceptions.h>
 #include <Zelm/OutlineCore/OutlineReader.h>
@@ -120,9 +121,11 @@ void TZelmSearchTreeview::LoadFromUtf8File(const QString& fileName)
 void TZelmSearchTreeviewPrivate::takeLines(OutlineLines&& lines)
 {
     // The nodes view the text of the lines they were built from: empty the
-    // tree before that text goes.
+    // tree before that text goes. Its memory goes back on a thread of its
+    // own, so that a reload does not wait for it.
     const TreeEvents::Scope rebuilding = events.Rebuilding();
     model->Clear();
+    ReleaseInBackground(std::move(*FSourceLines));
     *FSourceLines = std::move(lines);
     q->BuildTree(QString());
 }
