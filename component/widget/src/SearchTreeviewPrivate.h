@@ -7,6 +7,7 @@
 #include "LabelEditor.h"
 #include "OutlineItemModel.h"
 #include "SearchResults.h"
+#include "SearchTreeviewSelection.h"
 #include "ShownRows.h"
 
 #include <QPointer>
@@ -167,6 +168,17 @@ public:
     TTVEditingEvent FOnEditing;
     TTVEditedEvent FOnEdited;
     QPointer<LabelEditor> labelEditor;
+
+    // Several selected nodes (SearchTreeviewSelection.cpp).
+    /// Where a moving key (an arrow, Page Up/Down, Home, End) takes the
+    /// current node, through the view's moveCursor(); false for other keys.
+    bool cursorForKey(const QKeyEvent* event, QModelIndex& target);
+    MultiSelection selection{*this};
+
+    // Saving (SearchTreeviewStreams.cpp).
+    /// Throws EEditError while the tree is partial after a level error: a
+    /// save would lose the lines after it.
+    void requireWholeOutline() const;
 };
 
 } // namespace zelm
