@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace zelm {
 
@@ -240,22 +241,29 @@ const std::vector<NodeId>& MultiSelection::selectedInOrder() const
 
 QItemSelection MultiSelection::selectionOf(const std::vector<NodeId>& nodes) const
 {
-    QItemSelection selection;
-    QModelIndex runStart;
-    QModelIndex runEnd;
-    for (const NodeId node : nodes) {
-        const QModelIndex index = indexOf(node);
-        if (runEnd.isValid() && index.parent() == runEnd.parent() && index.row() == runEnd.row() + 1) {
-            runEnd = index;
-            continue;
-        }
-        if (runStart.isValid())
-            selection.append(QItemSelectionRange(runStart, runEnd));
-        runStart = runEnd = index;
+    SiblingRuns runs;
+    for (const NodeId node : nodes)
+        runs.Add(indexOf(node));
+    return runs.Take();
+}
+
+void SiblingRuns::Add(const QModelIndex& index)
+{
+    if (runEnd_.isValid() && index.parent() == runEnd_.parent() && index.row() == runEnd_.row() + 1) {
+        runEnd_ = index;
+        return;
     }
-    if (runStart.isValid())
-        selection.append(QItemSelectionRange(runStart, runEnd));
-    return selection;
+    if (runStart_.isValid())
+        selection_.append(QItemSelectionRange(runStart_, runEnd_));
+    runStart_ = runEnd_ = index;
+}
+
+QItemSelection SiblingRuns::Take()
+{
+    if (runStart_.isValid())
+        selection_.append(QItemSelectionRange(runStart_, runEnd_));
+    runStart_ = runEnd_ = QModelIndex();
+    return std::exchange(selection_, {});
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,20 @@ namespace zelm {
 
 class TZelmSearchTreeviewPrivate;
 
+/// Gathers indexes given in tree order into selection ranges: one range for
+/// each run of siblings that follow each other.
+class SiblingRuns {
+public:
+    void Add(const QModelIndex& index);
+    /// The ranges of every index added.
+    QItemSelection Take();
+
+private:
+    QItemSelection selection_;
+    QModelIndex runStart_;
+    QModelIndex runEnd_;
+};
+
 /// How a TZelmSearchTreeview with MultiSelect selects several nodes: the
 /// MultiSelectStyle rules for Ctrl and Shift, from keys and from code, the
 /// anchor a Shift range starts at, and the selected nodes in their order.
@@ -65,8 +79,7 @@ private:
     std::vector<NodeId> range(NodeId from, NodeId to) const;
     /// The selected nodes in tree order.
     const std::vector<NodeId>& selectedInOrder() const;
-    /// Nodes in tree order as selection ranges, one for each run of
-    /// siblings that follow each other.
+    /// Nodes in tree order as selection ranges.
     QItemSelection selectionOf(const std::vector<NodeId>& nodes) const;
     QModelIndex indexOf(NodeId node) const;
     bool isSelected(NodeId node) const;
