@@ -256,6 +256,19 @@ private Q_SLOTS:
         QCOMPARE(QString::fromLatin1(property.enumerator().valueToKeys(styles)), names);
     }
 
+    void aRangeHoldsOneSelectionRangePerParent()
+    {
+        // QItemSelectionModel walks its ranges for every isSelected() a
+        // painted row asks: the siblings of a range share one.
+        TreeWindow f(outline, {300, 400});
+        f.tree->SetMultiSelect(true);
+        f.tree->SetMultiSelectStyle(ctrl | shift);
+        f.tree->Select(f.node(u"A1"_s));
+        f.tree->Select(f.node(u"C"_s), Qt::ShiftModifier);
+        QCOMPARE(f.tree->SelectionCount(), 7);
+        QCOMPARE(f.tree->selectionModel()->selection().size(), 4); // under A, A1, B and the top
+    }
+
     void aRebuildEmptiesTheSelection()
     {
         TreeWindow f(outline, {300, 400});

@@ -118,6 +118,30 @@ private Q_SLOTS:
         QCOMPARE(LinesOf(tree.SourceLines()), LinesOf(f.tree.SourceLines()));
     }
 
+    void readsFromWhereTheDeviceStands_data()
+    {
+        QTest::addColumn<bool>("file"); // a QFile, else a QBuffer
+        QTest::newRow("QBuffer") << false;
+        QTest::newRow("QFile") << true;
+    }
+    void readsFromWhereTheDeviceStands()
+    {
+        QFETCH(bool, file);
+        const QByteArray header("header");
+        QByteArray bytes = header + Le(u"A\r\n\tb\r\n"_s);
+        QTemporaryDir dir;
+        QBuffer buffer(&bytes);
+        QFile onDisk(dir.filePath(u"with header"_s));
+        QVERIFY(WriteBytes(onDisk.fileName(), bytes));
+        QIODevice& stream = file ? static_cast<QIODevice&>(onDisk) : buffer;
+        QVERIFY(stream.open(QIODevice::ReadOnly));
+        QVERIFY(stream.seek(header.size()));
+        TZelmSearchTreeview tree;
+        tree.LoadFromStream(&stream);
+        QCOMPARE(RenderTree(tree), u"A(b)"_s);
+        QVERIFY(stream.atEnd());
+    }
+
     void aDeviceGivingAFewBytesAtATimeIsReadWhole_data()
     {
         QTest::addColumn<qint64>("step");

@@ -249,21 +249,34 @@ QItemSelection MultiSelection::selectionOf(const std::vector<NodeId>& nodes) con
 
 void SiblingRuns::Add(const QModelIndex& index)
 {
-    if (runEnd_.isValid() && index.parent() == runEnd_.parent() && index.row() == runEnd_.row() + 1) {
-        runEnd_ = index;
+    if (!index.isValid())
         return;
+    const QModelIndex parent = index.parent();
+    if (const auto found = runOfParent_.constFind(parent); found != runOfParent_.cend()) {
+        Run& run = runs_[*found];
+        if (index.row() == run.bottom.row() + 1) {
+            run.bottom = index;
+            return;
+        }
+        if (index.row() == run.top.row() - 1) {
+            run.top = index;
+            return;
+        }
     }
-    if (runStart_.isValid())
-        selection_.append(QItemSelectionRange(runStart_, runEnd_));
-    runStart_ = runEnd_ = index;
+    // The first of its parent's children here, or apart from the run.
+    runOfParent_.insert(parent, runs_.size());
+    runs_.push_back({index, index});
 }
 
 QItemSelection SiblingRuns::Take()
 {
-    if (runStart_.isValid())
-        selection_.append(QItemSelectionRange(runStart_, runEnd_));
-    runStart_ = runEnd_ = QModelIndex();
-    return std::exchange(selection_, {});
+    QItemSelection selection;
+    selection.reserve(static_cast<qsizetype>(runs_.size()));
+    for (const Run& run : runs_)
+        selection.append(QItemSelectionRange(run.top, run.bottom));
+    runs_.clear();
+    runOfParent_.clear();
+    return selection;
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
+#include <QHash>
 #include <QItemSelection>
 #include <QPersistentModelIndex>
 
@@ -13,8 +14,10 @@ namespace zelm {
 
 class TZelmSearchTreeviewPrivate;
 
-/// Gathers indexes given in tree order into selection ranges: one range for
-/// each run of siblings that follow each other.
+/// Gathers indexes given in tree order into selection ranges: one range
+/// for the run of each parent's children among them (siblings are one run
+/// in any stretch of tree order), so that there are as few ranges as there
+/// are parents, which QItemSelectionModel walks for every isSelected().
 class SiblingRuns {
 public:
     void Add(const QModelIndex& index);
@@ -22,9 +25,12 @@ public:
     QItemSelection Take();
 
 private:
-    QItemSelection selection_;
-    QModelIndex runStart_;
-    QModelIndex runEnd_;
+    struct Run {
+        QModelIndex top;
+        QModelIndex bottom;
+    };
+    std::vector<Run> runs_;
+    QHash<QModelIndex, std::size_t> runOfParent_;
 };
 
 /// How a TZelmSearchTreeview with MultiSelect selects several nodes: the

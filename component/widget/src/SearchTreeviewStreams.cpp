@@ -7,8 +7,10 @@
 #include <Zelm/OutlineCore/OutlineReader.h>
 #include <Zelm/OutlineCore/OutlineWriter.h>
 
+#include <QBuffer>
 #include <QFileDevice>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <string_view>
@@ -37,17 +39,23 @@ QString OutOfMemory()
 /// process, a socket) is waited on until it says no more will come.
 QByteArray ReadToEnd(QIODevice& stream)
 {
+    // One piece of the size left where the device knows it, so that a large
+    // outline is neither copied from piece to piece nor grown step by step.
+    const qint64 left = stream.isSequential() ? 0 : stream.size() - stream.pos();
     QByteArray bytes;
-    char chunk[64 * 1024];
+    qsizetype filled = 0;
     for (;;) {
-        const qint64 got = stream.read(chunk, sizeof chunk);
+        const qsizetype room = std::max<qsizetype>(left + 1 - filled, 64 * 1024);
+        if (bytes.size() - filled < room)
+            bytes.resize(filled + room);
+        const qint64 got = stream.read(bytes.data() + filled, bytes.size() - filled);
         if (got < 0)
             throw EFReadError(StreamErrorMessage("read", stream, stream.errorString()));
-        if (got > 0)
-            bytes.append(chunk, got);
-        else if (!stream.isSequential() || !stream.waitForReadyRead(-1))
+        filled += got;
+        if (got == 0 && (!stream.isSequential() || !stream.waitForReadyRead(-1)))
             break;
     }
+    bytes.truncate(filled);
     // A file device that failed may have said so only in its error state.
     if (const auto* file = qobject_cast<const QFileDevice*>(&stream); file && file->error() != QFileDevice::NoError)
         throw EFReadError(StreamErrorMessage("read", stream, stream.errorString()));
@@ -95,8 +103,13 @@ void TZelmSearchTreeview::LoadFromStream(QIODevice* stream)
     // the tree and its lines as they were.
     OutlineLines lines;
     try {
-        const QByteArray bytes = ReadToEnd(*stream);
-        lines = DecodeOutline(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        // A QBuffer's bytes are in memory already: they are read in place.
+        auto* buffer = qobject_cast<QBuffer*>(stream);
+        const QByteArray bytes = buffer ? buffer->data() : ReadToEnd(*stream);
+        const qsizetype from = buffer ? std::min(buffer->pos(), bytes.size()) : 0;
+        lines = DecodeOutline(std::string_view(bytes.constData() + from, static_cast<std::size_t>(bytes.size() - from)));
+        if (buffer)
+            buffer->seek(bytes.size());
     } catch (const std::bad_alloc&) {
         throw EFReadError(StreamErrorMessage("read", *stream, OutOfMemory()));
     }
