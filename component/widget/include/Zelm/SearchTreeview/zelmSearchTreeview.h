@@ -322,11 +322,12 @@ public:
     TMultiSelectStyle MultiSelectStyle() const noexcept;
     void SetMultiSelectStyle(TMultiSelectStyle style);
 
-    /// Selects Node as a press with the modifiers in ShiftState would under
-    /// MultiSelectStyle, making it current: Ctrl toggles it (msControlSelect),
-    /// Shift selects the range from the anchor to it (msShiftSelect);
-    /// otherwise it is selected alone, its ancestors expanded, and becomes
-    /// the anchor. Raises no OnLeafNodeChecked.
+    /// Selects Node as the modifiers in ShiftState say under
+    /// MultiSelectStyle, making it current: Shift selects the range from the
+    /// anchor to it (msShiftSelect), Ctrl toggles it (msControlSelect);
+    /// otherwise, and without MultiSelect, it is selected alone, its
+    /// ancestors expanded, and becomes the anchor. Raises no
+    /// OnLeafNodeChecked (the left press ignores the modifiers).
     void Select(const TTreeNode& Node, Qt::KeyboardModifiers ShiftState = Qt::NoModifier);
     /// Toggles Node's selection, leaving the current node where it is; with
     /// Validate, a node MultiSelectStyle keeps out (msSiblingOnly) is not
