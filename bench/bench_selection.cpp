@@ -18,6 +18,7 @@
 // Times are wall-clock per call (manual timing).
 
 #include "OutlineGenerator.h"
+#include "ShownTreeWindow.h"
 #include "WidgetBenchmarkMain.h"
 
 #include <Zelm/SearchTreeview/zelmSearchTreeview.h>
@@ -43,32 +44,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t tenToThe6 = 1'000'000;
 
-double secondsSince(Clock::time_point from)
-{
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-/// One shown window with the tree; replaced when another size is asked for.
-struct Window {
-    explicit Window(std::size_t lineCount) : lines(lineCount)
-    {
-        auto* layout = new QVBoxLayout(&widget);
-        box = new QLineEdit;
-        tree = new TZelmSearchTreeview;
-        layout->addWidget(box);
-        layout->addWidget(tree);
-        tree->SetMultiSelect(true);
-        widget.resize(800, 600);
-        widget.show();
-        tree->LoadFromFile(FileName());
-        Paint();
-    }
-    QString FileName() const { return QString::fromStdString(CachedOutlineFile(lines).path.string()); }
-    void Paint()
-    {
-        QCoreApplication::processEvents();
-        tree->viewport()->grab();
-    }
+/// One shown window with the tree, MultiSelect on; replaced when another
+/// size is asked for.
+struct Window : ShownTreeWindow {
+    explicit Window(std::size_t lineCount) : ShownTreeWindow(lineCount) { tree->SetMultiSelect(true); }
     TTreeNode LastNode() const { return tree->Items().Item(tree->Items().Count() - 1); }
     /// The first node alone, then the range to the last one.
     void SelectEverything(TZelmSearchTreeview::TMultiSelectStyle style)
@@ -77,11 +56,6 @@ struct Window {
         tree->Select(tree->Items().Item(0));
         tree->Select(LastNode(), Qt::ShiftModifier);
     }
-
-    std::size_t lines;
-    QWidget widget;
-    QLineEdit* box;
-    TZelmSearchTreeview* tree;
 };
 
 std::unique_ptr<Window> current;
@@ -108,9 +82,9 @@ void BM_ShiftRange(benchmark::State& state, bool visibleOnly)
         const TTreeNode last = w.tree->TopLevelNode(w.tree->TopLevelCount() - 1);
         const auto start = Clock::now();
         w.tree->Select(last, Qt::ShiftModifier);
-        const double selecting = secondsSince(start);
+        const double selecting = SecondsSince(start);
         w.Paint();
-        state.SetIterationTime(secondsSince(start));
+        state.SetIterationTime(SecondsSince(start));
         state.counters["select_ms"] = selecting * 1000;
         state.counters["selected"] = w.tree->SelectionCount();
     }
@@ -123,7 +97,7 @@ void BM_SelectionsLast(benchmark::State& state)
         w.SelectEverything(rangeStyle);
         const auto start = Clock::now();
         benchmark::DoNotOptimize(w.tree->Selections(w.tree->SelectionCount() - 1));
-        state.SetIterationTime(secondsSince(start));
+        state.SetIterationTime(SecondsSince(start));
     }
     w.tree->ClearSelection();
 }
@@ -143,7 +117,7 @@ void BM_LoadBuffer(benchmark::State& state)
         const auto start = Clock::now();
         w.tree->LoadFromStream(&buffer);
         w.Paint();
-        state.SetIterationTime(secondsSince(start));
+        state.SetIterationTime(SecondsSince(start));
     }
 }
 
@@ -154,7 +128,7 @@ void BM_LoadFile(benchmark::State& state)
         const auto start = Clock::now();
         w.tree->LoadFromFile(w.FileName());
         w.Paint();
-        state.SetIterationTime(secondsSince(start));
+        state.SetIterationTime(SecondsSince(start));
     }
 }
 
@@ -167,7 +141,7 @@ void BM_SaveBuffer(benchmark::State& state)
         buffer.open(QIODevice::WriteOnly);
         const auto start = Clock::now();
         w.tree->SaveToStream(&buffer);
-        state.SetIterationTime(secondsSince(start));
+        state.SetIterationTime(SecondsSince(start));
     }
 }
 
@@ -179,7 +153,7 @@ void BM_SaveFile(benchmark::State& state)
     for (auto _ : state) {
         const auto start = Clock::now();
         w.tree->SaveToFile(copy);
-        state.SetIterationTime(secondsSince(start));
+        state.SetIterationTime(SecondsSince(start));
     }
     QFile::remove(copy);
 }

@@ -129,6 +129,9 @@ void TZelmSearchTreeview::SaveToStream(QIODevice* stream)
     } catch (const std::bad_alloc&) {
         throw EFWriteError(StreamErrorMessage("write", *stream, OutOfMemory()));
     }
+    // A QBuffer takes the whole outline in one step, not growing by pieces.
+    if (auto* buffer = qobject_cast<QBuffer*>(stream))
+        buffer->buffer().reserve(std::max(buffer->pos() + static_cast<qint64>(bytes.size()), buffer->size()));
     WriteAll(*stream, bytes);
 }
 
