@@ -125,6 +125,7 @@ private Q_SLOTS:
         row("msVisibleOnly: shown rows only", all | visible, "A", {u"key S+Down"_s, u"key S+Down"_s}, "A,A1,A2", "A2");
         row("Shift upwards: the anchor stays first", all, "A2", {u"key S+Up"_s, u"key S+Up"_s}, "A2,A,A1,a1x,a1y", "A");
         row("Shift back over the anchor", all, "A1", {u"key S+Down"_s, u"key S+Up"_s, u"key S+Up"_s}, "A1,A", "A");
+        row("Ctrl+Shift: Shift's rule first", all | visible, "A", {u"key S+C+Down"_s}, "A,A1", "A1");
         row("Shift+End", all, "A1", {u"key S+End"_s}, "A1,a1x,a1y,A2,B,B1,C", "C");
         row("Shift+End, msVisibleOnly", all | visible, "A1", {u"key S+End"_s}, "A1,A2,B,C", "C");
         row("Shift+Home", all | visible, "B", {u"key S+Home"_s}, "B,A,A1,A2", "A");
