@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 
 namespace quorvel::bench {
 
@@ -57,5 +58,17 @@ struct ShownTreeWindow {
     QLineEdit* box;
     zelm::TZelmSearchTreeview* tree;
 };
+
+/// The window kept in current, made anew when it holds another size (the
+/// old one goes first: two large outlines need not fit at once).
+template <typename Window>
+Window& WindowFor(std::unique_ptr<Window>& current, std::size_t lines)
+{
+    if (!current || current->lines != lines) {
+        current.reset();
+        current = std::make_unique<Window>(lines);
+    }
+    return *current;
+}
 
 } // namespace quorvel::bench

@@ -74,11 +74,7 @@ std::unique_ptr<Window> current;
 
 Window& window(std::size_t lines)
 {
-    if (!current || current->lines != lines) {
-        current.reset();
-        current = std::make_unique<Window>(lines);
-    }
-    return *current;
+    return WindowFor(current, lines);
 }
 
 void BM_Rename(benchmark::State& state)
