@@ -22,6 +22,7 @@
 // Times are wall-clock per edit or keystroke (manual timing).
 
 #include "OutlineGenerator.h"
+#include "ShownTreeWindow.h"
 #include "WidgetBenchmarkMain.h"
 
 #include <Zelm/SearchTreeview/zelmSearchTreeview.h>
@@ -48,36 +49,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t tenToThe6 = 1'000'000;
 constexpr std::size_t tenToThe7 = 10'000'000;
 
-double secondsSince(Clock::time_point from)
-{
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
 /// One shown window with the tree; replaced when another size is asked for.
-struct Window {
-    explicit Window(std::size_t lineCount) : lines(lineCount)
-    {
-        auto* layout = new QVBoxLayout(&widget);
-        box = new QLineEdit;
-        tree = new TZelmSearchTreeview;
-        layout->addWidget(box);
-        layout->addWidget(tree);
-        tree->SetSearchBox(box);
-        widget.resize(800, 600);
-        widget.show();
-        Load();
-    }
-    void Load()
-    {
-        box->clear();
-        tree->LoadFromFile(QString::fromStdString(CachedOutlineFile(lines).path.string()));
-        Paint();
-    }
-    void Paint()
-    {
-        QCoreApplication::processEvents();
-        tree->viewport()->grab();
-    }
+struct Window : ShownTreeWindow {
+    using ShownTreeWindow::ShownTreeWindow;
     /// The top-level node about `share` through the outline.
     TTreeNode TopLevelAt(double share) const
     {
@@ -94,22 +68,13 @@ struct Window {
         }
         throw std::logic_error("no subtree of about 1,000 nodes");
     }
-
-    std::size_t lines;
-    QWidget widget;
-    QLineEdit* box;
-    TZelmSearchTreeview* tree;
 };
 
 std::unique_ptr<Window> current;
 
 Window& window(std::size_t lines)
 {
-    if (!current || current->lines != lines) {
-        current.reset();
-        current = std::make_unique<Window>(lines);
-    }
-    return *current;
+    return WindowFor(current, lines);
 }
 
 void BM_Rename(benchmark::State& state)
@@ -122,7 +87,7 @@ void BM_Rename(benchmark::State& state)
         const auto start = Clock::now();
         node.SetText(text);
         w.Paint();
-        state.SetIterationTime(secondsSince(start));
+        state.SetIterationTime(SecondsSince(start));
     }
 }
 
@@ -134,7 +99,7 @@ void BM_Insert(benchmark::State& state)
         const auto start = Clock::now();
         const TTreeNode made = w.tree->Items().Insert(before, QStringLiteral("inserted"));
         w.Paint();
-        state.SetIterationTime(secondsSince(start));
+        state.SetIterationTime(SecondsSince(start));
         made.Delete();
         w.Paint();
     }
@@ -149,7 +114,7 @@ void BM_Delete(benchmark::State& state)
         const auto start = Clock::now();
         subtree.Delete();
         w.Paint();
-        state.SetIterationTime(secondsSince(start));
+        state.SetIterationTime(SecondsSince(start));
     }
 }
 
@@ -165,7 +130,7 @@ void BM_Move(benchmark::State& state)
         const auto start = Clock::now();
         subtree = subtree.MoveTo(destination, naInsert);
         w.Paint();
-        state.SetIterationTime(secondsSince(start));
+        state.SetIterationTime(SecondsSince(start));
         up = !up;
     }
     w.Load();
@@ -212,7 +177,7 @@ void BM_Keystroke(benchmark::State& state, bool edited, std::u16string_view filt
         const auto start = Clock::now();
         w.box->setText(text);
         w.Paint();
-        state.SetIterationTime(secondsSince(start));
+        state.SetIterationTime(SecondsSince(start));
     }
     w.box->clear();
 }

@@ -9,6 +9,7 @@
 #include "support/SampleOutlines.h"
 #include "support/TestFiles.h"
 
+#include <QBuffer>
 #include <QDesignerCustomWidgetInterface>
 #include <QFile>
 #include <QIcon>
@@ -247,6 +248,27 @@ private Q_SLOTS:
         searchBox->clear();
         QCOMPARE(tree->property("SearchMode"), QVariant(false));
         QCOMPARE(rows(tree), topLevel);
+    }
+
+    // A set property takes the names a form gives, scoped as Designer writes them.
+    void multiSelectStyleFromAForm()
+    {
+        QUiLoader uiLoader;
+        uiLoader.clearPluginPaths();
+        uiLoader.addPluginPath(QFileInfo(loader_.fileName()).absolutePath());
+        QByteArray form = R"(<ui version="4.0"><widget class="zelm::TZelmSearchTreeview" name="tree">
+            <property name="MultiSelect"><bool>true</bool></property>
+            <property name="MultiSelectStyle">
+             <set>zelm::TZelmSearchTreeview::msShiftSelect|zelm::TZelmSearchTreeview::msSiblingOnly</set>
+            </property></widget></ui>)";
+        QBuffer buffer(&form);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        std::unique_ptr<QWidget> tree(uiLoader.load(&buffer));
+        QVERIFY2(tree, qPrintable(uiLoader.errorString()));
+        const QMetaProperty style = tree->metaObject()->property(tree->metaObject()->indexOfProperty("MultiSelectStyle"));
+        QVERIFY(style.isFlagType() && style.isDesignable());
+        QCOMPARE(QByteArray(style.enumerator().valueToKeys(style.read(tree.get()).toInt())),
+                 QByteArray("msShiftSelect|msSiblingOnly"));
     }
 };
 

@@ -99,6 +99,9 @@ private Q_SLOTS:
         QFETCH(QList<Key>, keys);
         TreeWindow f(outline, {300, 320});
         f.tree->SetMultiSelect(multi);
+        // QTreeView's extended selection: Ctrl toggles, Shift takes the shown rows between.
+        f.tree->SetMultiSelectStyle(TZelmSearchTreeview::msControlSelect | TZelmSearchTreeview::msShiftSelect
+                                    | TZelmSearchTreeview::msVisibleOnly);
         for (const QString& text : expanded)
             f.node(text).Expand();
         f.Show();

@@ -103,8 +103,10 @@ void TZelmSearchTreeview::keyPressEvent(QKeyEvent* event)
     if (d->results.HandleTreeKey(event))
         return; // F3, Shift+F3: from match to match
     const QModelIndex current = currentIndex();
-    bool handled = NodeAt(current).IsValid();
-    if (handled) {
+    // With MultiSelect, Ctrl and Shift select as MultiSelectStyle says.
+    const bool selectionKey = d->selection.HandleKey(event);
+    bool handled = selectionKey || NodeAt(current).IsValid();
+    if (handled && !selectionKey) {
         switch (event->key()) {
         case Qt::Key_Left:
         case Qt::Key_Right:

@@ -8,6 +8,7 @@
 #include "OutlineItemModel.h"
 #include "SearchResults.h"
 #include "SearchTreeviewEvents.h"
+#include "SearchTreeviewSelection.h"
 #include "ShownRows.h"
 
 #include <QPointer>
@@ -208,8 +209,20 @@ public:
     };
     ImagePlace imagePlace;
     ImagePlace statePlace;
+
     // The node events and ChangeDelay (SearchTreeviewEvents.cpp).
     TreeEvents events{*this};
+
+    // Several selected nodes (SearchTreeviewSelection.cpp).
+    /// Where a moving key (an arrow, Page Up/Down, Home, End) takes the
+    /// current node, through the view's moveCursor(); false for other keys.
+    bool cursorForKey(const QKeyEvent* event, QModelIndex& target);
+    MultiSelection selection{*this};
+
+    // Saving (SearchTreeviewStreams.cpp).
+    /// Throws EEditError while the tree is partial after a level error: a
+    /// save would lose the lines after it.
+    void requireWholeOutline() const;
 };
 
 } // namespace zelm

@@ -356,22 +356,10 @@ namespace {
 /// of siblings that follow each other.
 QItemSelection selectionOfRows(const TZelmSearchTreeviewPrivate& d, std::int64_t first, std::int64_t last)
 {
-    QItemSelection selection;
-    QModelIndex runStart;
-    QModelIndex runEnd;
-    for (std::int64_t row = first; row <= last; ++row) {
-        const QModelIndex index = d.indexOnRow(row);
-        if (runEnd.isValid() && index.parent() == runEnd.parent() && index.row() == runEnd.row() + 1) {
-            runEnd = index;
-            continue;
-        }
-        if (runStart.isValid())
-            selection.append(QItemSelectionRange(runStart, runEnd));
-        runStart = runEnd = index;
-    }
-    if (runStart.isValid())
-        selection.append(QItemSelectionRange(runStart, runEnd));
-    return selection;
+    SiblingRuns runs;
+    for (std::int64_t row = first; row <= last; ++row)
+        runs.Add(d.indexOnRow(row));
+    return runs.Take();
 }
 
 } // namespace

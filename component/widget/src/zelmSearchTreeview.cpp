@@ -134,10 +134,7 @@ void TZelmSearchTreeview::SaveToFile(const QString& fileName)
 {
     if (d->FSearchMode)
         return;
-    // After a level error the tree holds the lines before it only: written
-    // over the file, it would lose the rest.
-    if (!d->FSourceLines->Editable())
-        throw EEditError(u"The tree is incomplete after a level error: it is not saved");
+    d->requireWholeOutline();
     WriteOutlineFile(toPath(fileName), d->model->Tree());
 }
 

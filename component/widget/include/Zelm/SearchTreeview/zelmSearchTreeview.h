@@ -97,6 +97,8 @@ class ZELM_SEARCHTREEVIEW_EXPORT TZelmSearchTreeview : public QTreeView {
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     // Events.
     Q_PROPERTY(int ChangeDelay READ ChangeDelay WRITE SetChangeDelay)
+    // Several selected nodes.
+    Q_PROPERTY(TMultiSelectStyle MultiSelectStyle READ MultiSelectStyle WRITE SetMultiSelectStyle)
 
 public:
     /// An empty tree with an empty master line list, owned by owner.
@@ -123,10 +125,13 @@ public:
     Q_INVOKABLE void SaveToFile(const QString& fileName);
 
     /// The stream forms of LoadFromFile and SaveToFile, for text that is not
-    /// in a file of its own (converted text, a network reply): the same
-    /// outline format and the same errors, through LoadFromFile and
-    /// SaveToFile on a temporary file. Reading or writing the open device
-    /// fails with EFReadError or EFWriteError and the device's error string.
+    /// in a file of its own (a resource, converted text, a network reply):
+    /// the same outline format, result and errors. LoadFromStream reads the
+    /// open device to its end (a sequential one until it says no more will
+    /// come) before anything changes; SaveToStream writes every byte and
+    /// waits until the device has passed them on. A device that is not open
+    /// for it, or fails, gives EFReadError or EFWriteError with its error
+    /// string, and a failed load changes nothing.
     void LoadFromStream(QIODevice* stream);
     void SaveToStream(QIODevice* stream);
 
@@ -367,6 +372,45 @@ public:
     int ChangeDelay() const;
     void SetChangeDelay(int milliseconds);
 
+    // -----------------------------------------------------------------------
+    // Several selected nodes (SearchTreeviewSelection.cpp): how the keys and
+    // the code select with MultiSelect true, and the selection node by node.
+
+    /// The ways a selection of several nodes is made, with MultiSelect true.
+    enum TMultiSelectStyles {
+        msControlSelect = 0x1, ///< Ctrl toggles one node into or out of the selection
+        msShiftSelect = 0x2,   ///< Shift selects the nodes from the anchor to the node, and no others
+        msVisibleOnly = 0x4,   ///< a Shift range leaves out the nodes inside collapsed subtrees
+        msSiblingOnly = 0x8,   ///< only siblings of the first selected node join the selection
+    };
+    Q_DECLARE_FLAGS(TMultiSelectStyle, TMultiSelectStyles)
+    Q_FLAG(TMultiSelectStyle)
+    /// How Ctrl and Shift select, by keys and by Select(); msControlSelect
+    /// alone by default. Without MultiSelect one node is selected at a time.
+    TMultiSelectStyle MultiSelectStyle() const noexcept;
+    void SetMultiSelectStyle(TMultiSelectStyle style);
+
+    /// Selects Node as the modifiers in ShiftState say under
+    /// MultiSelectStyle, making it current: Shift selects the range from the
+    /// anchor to it (msShiftSelect), Ctrl toggles it (msControlSelect);
+    /// otherwise, and without MultiSelect, it is selected alone, its
+    /// ancestors expanded, and becomes the anchor. Raises no
+    /// OnLeafNodeChecked (the left press ignores the modifiers).
+    void Select(const TTreeNode& Node, Qt::KeyboardModifiers ShiftState = Qt::NoModifier);
+    /// Toggles Node's selection, leaving the current node where it is; with
+    /// Validate, a node MultiSelectStyle keeps out (msSiblingOnly) is not
+    /// added. Throws ETreeViewError when MultiSelect is false.
+    void Subselect(const TTreeNode& Node, bool Validate = false);
+    /// The number of selected nodes, hidden ones included.
+    int SelectionCount() const;
+    /// A selected node: 0 is the primary one (the anchor while it is
+    /// selected, else the current node when selected), the others follow in
+    /// tree order; an invalid handle for a position out of range.
+    TTreeNode Selections(int Index) const;
+    /// Deselects every node, or every node but Selections(0) when
+    /// KeepPrimary; the current node stays.
+    void ClearSelection(bool KeepPrimary = false);
+
     /// The shown rows directly above and below an item's, or invalid. They
     /// hide QTreeView's, which search a per-row layout this view keeps none of.
     QModelIndex indexAbove(const QModelIndex& index) const;
@@ -447,5 +491,7 @@ private:
     friend class TZelmSearchTreeviewPrivate;
     std::unique_ptr<TZelmSearchTreeviewPrivate> const d;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TZelmSearchTreeview::TMultiSelectStyle)
 
 } // namespace zelm
