@@ -178,6 +178,20 @@ private Q_SLOTS:
             f.tree->SetMultiSelect(true);
             f.key(Qt::Key_Down, Qt::ShiftModifier);
         });
+        row("Shift+Down selecting a range under msShiftSelect", one, changing, [](EventsFixture& f) {
+            f.tree->SetMultiSelect(true);
+            f.tree->SetMultiSelectStyle(TZelmSearchTreeview::msControlSelect | TZelmSearchTreeview::msShiftSelect);
+            f.key(Qt::Key_Down, Qt::ShiftModifier);
+        });
+        row("Ctrl+Down moving the current node alone", one, changing, [](EventsFixture& f) {
+            f.tree->SetMultiSelect(true);
+            f.key(Qt::Key_Down, Qt::ControlModifier);
+        });
+        row("Select() with Shift from code", one, changing, [](EventsFixture& f) {
+            f.tree->SetMultiSelect(true);
+            f.tree->SetMultiSelectStyle(TZelmSearchTreeview::msShiftSelect);
+            f.tree->Select(f.node(u"Lone leaf"_s), Qt::ShiftModifier);
+        });
         // The node handles.
         row("TTreeNode::Select of a hidden node", one, changing, [](EventsFixture& f) { f.node(u"Hidden"_s).Select(); });
         row("TTreeNode::Expand", one, expanding, [](EventsFixture& f) { f.node(u"Closed"_s).Expand(); });

@@ -53,15 +53,19 @@ bool MultiSelection::mayJoin(NodeId node) const
 void MultiSelection::selectAlone(NodeId node)
 {
     TTreeNode(d_.q, node).Select();
-    anchor_ = indexOf(node);
+    if (d_.q->currentIndex() == indexOf(node)) // not refused by OnChanging
+        anchor_ = indexOf(node);
 }
 
 void MultiSelection::toggle(NodeId node, bool makeCurrent)
 {
     const QModelIndex index = indexOf(node);
     QItemSelectionModel* model = d_.q->selectionModel();
-    if (makeCurrent)
+    if (makeCurrent) {
         model->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        if (model->currentIndex() != index)
+            return; // OnChanging refused the move: the selection stays too
+    }
     if (model->isSelected(index))
         model->select(index, QItemSelectionModel::Deselect);
     else if (mayJoin(node))
@@ -75,6 +79,8 @@ void MultiSelection::selectRange(NodeId node)
     // The current node moves first: AutoExpand may open it, and what it
     // shows then counts for a range of shown nodes.
     model->setCurrentIndex(indexOf(node), QItemSelectionModel::NoUpdate);
+    if (model->currentIndex() != indexOf(node))
+        return; // OnChanging refused the move: the selection stays too
     if (start == NoNode) {
         model->select(indexOf(node), QItemSelectionModel::ClearAndSelect);
         anchor_ = indexOf(node);
