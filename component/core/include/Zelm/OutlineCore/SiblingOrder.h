@@ -1,0 +1,34 @@
+#pragma once
+
+#include <Zelm/OutlineCore/OutlineCoreExport.h>
+
+#include <Zelm/OutlineCore/OutlineLines.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zelm {
+
+/// An order of master lines (by their item texts, say) that
+/// RankAmongSiblings sorts siblings by. One is made for each worker's share
+/// of the work, so it need not be safe to use from several threads.
+class ZELM_OUTLINECORE_EXPORT LineOrder {
+public:
+    virtual ~LineOrder();
+    /// Whether line `lineA` goes before line `lineB`: a strict weak order.
+    virtual bool Less(std::size_t lineA, std::size_t lineB) = 0;
+};
+
+/// Each master line's place among its siblings in the whole outline, the
+/// siblings sorted by the order makeOrder() makes (equal ones keep the
+/// file's order): the ranks OutlineTree::SortSiblingsByRank sorts by. In a
+/// well-formed outline a rebuilt tree's siblings are siblings in the whole
+/// outline too, so their ranks order them as the order itself would. The
+/// groups are sorted in parallel; makeOrder is called on the workers.
+ZELM_OUTLINECORE_EXPORT std::vector<std::uint32_t>
+RankAmongSiblings(const OutlineLines& lines, const std::function<std::unique_ptr<LineOrder>()>& makeOrder);
+
+} // namespace zelm
