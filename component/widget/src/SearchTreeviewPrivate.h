@@ -167,6 +167,24 @@ public:
     TTVEditingEvent FOnEditing;
     TTVEditedEvent FOnEdited;
     QPointer<LabelEditor> labelEditor;
+
+    // Sorting (SearchTreeviewSorting.cpp).
+    /// Whether siblings are shown in another order than the file's:
+    /// stText or stBoth, or any sort with an OnCompare handler.
+    bool sorting() const;
+    /// Orders a tree that a rebuild or an edit made, as SortType and
+    /// OnCompare say.
+    void sortSiblings(OutlineTree& tree);
+    /// SortType or OnCompare changed: the shown tree in the new order.
+    void sortOrderChanged();
+    /// The master lines changed: their ranks are made again when next needed.
+    void forgetSiblingRanks() { siblingRanksValid = false; }
+
+    TZelmSearchTreeview::TSortType sortType = TZelmSearchTreeview::stNone;
+    TTVCompareEvent FOnCompare;
+    std::vector<std::uint32_t> siblingRanks; ///< each master line's place among its siblings by text
+    bool siblingRanksValid = false;
+    bool ranksFollowEdits = false; ///< connected to the model's linesEdited
 };
 
 } // namespace zelm

@@ -122,6 +122,7 @@ void TZelmSearchTreeviewPrivate::takeLines(OutlineLines&& lines)
     // tree before that text goes.
     model->Clear();
     *FSourceLines = std::move(lines);
+    forgetSiblingRanks();
     q->BuildTree(QString());
 }
 

@@ -38,6 +38,13 @@ using TTVEditingEvent = std::function<void(QObject* Sender, const TTreeNode& Nod
 /// is set; the handler may change S, the text to set.
 using TTVEditedEvent = std::function<void(QObject* Sender, const TTreeNode& Node, QString& S)>;
 
+/// Asked for the order of two sibling nodes while the tree sorts them: the
+/// handler sets Compare below 0 when Node1 goes first, above 0 when Node2
+/// does, and leaves it 0 for equal ones, which keep the file's order. Data
+/// is always 0 (the nodes carry no data of their own).
+using TTVCompareEvent = std::function<void(QObject* Sender, const TTreeNode& Node1, const TTreeNode& Node2, int Data,
+                                           int& Compare)>;
+
 /// Runs the handling of one event that Qt delivers to the tree (a change of
 /// the search box's text). Without one set, the tree runs it itself and
 /// reports an error as a QApplication's default handling would: a critical
@@ -84,6 +91,8 @@ class ZELM_SEARCHTREEVIEW_EXPORT TZelmSearchTreeview : public QTreeView {
     Q_PROPERTY(TCaseMode CaseMode READ CaseMode WRITE SetCaseMode)
     // Editing.
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    // Sorting.
+    Q_PROPERTY(TSortType SortType READ SortType WRITE SetSortType)
 
 public:
     /// An empty tree with an empty master line list, owned by owner.
@@ -298,6 +307,30 @@ public:
     void SetReadOnly(bool readOnly);
     /// Whether the in-place editor is open.
     bool IsEditing() const;
+
+    // -----------------------------------------------------------------------
+    // Sorting (SearchTreeviewSorting.cpp): the order siblings are shown in.
+    // The master line list keeps the file's order; SaveToFile writes the
+    // order shown.
+
+    /// How siblings are ordered.
+    enum TSortType {
+        stNone, ///< the file's order
+        stData, ///< by OnCompare; without a handler the file's order (nodes carry no data)
+        stText, ///< by text, as QCollator orders it for the default locale, case-insensitive; by OnCompare when assigned
+        stBoth, ///< as stText
+    };
+    Q_ENUM(TSortType)
+
+    /// stNone (the default) shows the file's order. A change orders the
+    /// shown tree at once, keeping the current node, the selection and the
+    /// expanded nodes; every rebuild orders its tree again.
+    TSortType SortType() const noexcept;
+    void SetSortType(TSortType sortType);
+    /// Decides the order under every SortType but stNone; assigning one
+    /// orders the shown tree again.
+    const TTVCompareEvent& OnCompare() const;
+    void SetOnCompare(TTVCompareEvent handler);
 
     /// The shown rows directly above and below an item's, or invalid. They
     /// hide QTreeView's, which search a per-row layout this view keeps none of.

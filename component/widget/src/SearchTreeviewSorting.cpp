@@ -1,0 +1,124 @@
+// TZelmSearchTreeview's sorting: SortType and OnCompare order the siblings
+// of every tree shown, never the master line list.
+
+#include "SearchTreeviewPrivate.h"
+
+#include <Zelm/OutlineCore/SiblingOrder.h>
+
+#include <QCollator>
+
+namespace zelm {
+
+namespace {
+
+/// Item texts in the order of the platform's text sort: QCollator for the
+/// default locale, case-insensitive.
+class CollatorOrder : public LineOrder {
+public:
+    explicit CollatorOrder(const OutlineLines& lines) : lines_(lines)
+    {
+        collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    }
+
+    bool Less(std::size_t lineA, std::size_t lineB) override
+    {
+        return collator_.compare(textOf(lineA), textOf(lineB)) < 0;
+    }
+
+private:
+    QStringView textOf(std::size_t line) const
+    {
+        const std::u16string_view text = lines_.ItemText(line);
+        return {text.data(), static_cast<qsizetype>(text.size())};
+    }
+
+    const OutlineLines& lines_;
+    QCollator collator_;
+};
+
+} // namespace
+
+TZelmSearchTreeview::TSortType TZelmSearchTreeview::SortType() const noexcept
+{
+    return d->sortType;
+}
+
+void TZelmSearchTreeview::SetSortType(TSortType sortType)
+{
+    if (d->sortType == sortType)
+        return;
+    d->sortType = sortType;
+    d->sortOrderChanged();
+}
+
+const TTVCompareEvent& TZelmSearchTreeview::OnCompare() const
+{
+    return d->FOnCompare;
+}
+
+void TZelmSearchTreeview::SetOnCompare(TTVCompareEvent handler)
+{
+    d->FOnCompare = std::move(handler);
+    d->sortOrderChanged();
+}
+
+bool TZelmSearchTreeviewPrivate::sorting() const
+{
+    if (sortType == TZelmSearchTreeview::stNone)
+        return false;
+    // Nodes carry no data: by data alone, all are equal and keep the file's order.
+    return FOnCompare || sortType != TZelmSearchTreeview::stData;
+}
+
+void TZelmSearchTreeviewPrivate::sortOrderChanged()
+{
+    const bool wasSorting = model->Sorting();
+    if (!ranksFollowEdits) {
+        QObject::connect(model, &OutlineItemModel::linesEdited, q, [this] { forgetSiblingRanks(); });
+        ranksFollowEdits = true;
+    }
+    if (sorting()) {
+        model->SetSiblingSorter([this](OutlineTree& tree) { sortSiblings(tree); }, [this] { nodesChanged(); });
+    } else {
+        model->SetSiblingSorter(nullptr, nullptr);
+        if (!wasSorting)
+            return; // the file's order before and after
+    }
+    // The editor names its node by id, which the new order changes.
+    finishEditing(false);
+    model->Resort();
+    nodesChanged();
+}
+
+void TZelmSearchTreeviewPrivate::sortSiblings(OutlineTree& tree)
+{
+    if (FOnCompare) {
+        // The handler runs on this thread, with the nodes as they stand
+        // before the sort.
+        tree.SortSiblings([this](NodeId a, NodeId b) {
+            int compare = 0;
+            FOnCompare(q, TTreeNode(q, a), TTreeNode(q, b), 0, compare);
+            return compare < 0;
+        });
+        return;
+    }
+    const OutlineLines& lines = *FSourceLines;
+    if (lines.WellFormed()) {
+        // A rebuilt tree's siblings are siblings in the whole outline: their
+        // places among those, made once per load or edit, order them by
+        // integers, in parallel; collating on each keystroke would cost
+        // several times the rebuild.
+        if (!siblingRanksValid) {
+            siblingRanks = RankAmongSiblings(lines, [&lines] { return std::make_unique<CollatorOrder>(lines); });
+            siblingRanksValid = true;
+        }
+        tree.SortSiblingsByRank(siblingRanks);
+        return;
+    }
+    // An outline that jumps a level may give a node another parent than it
+    // has in the whole outline: collated directly.
+    CollatorOrder order(lines);
+    tree.SortSiblings([&](NodeId a, NodeId b) { return order.Less(tree.LineOf(a), tree.LineOf(b)); });
+}
+
+} // namespace zelm
