@@ -150,8 +150,14 @@ void TestSiblingSort::sortsEachSiblingGroup()
     BuiltOutline ranked(outline, filter);
     ranked.tree.SortSiblingsByRank(
         zelm::RankAmongSiblings(ranked.lines, [&] { return std::make_unique<TextOrder>(ranked.lines); }));
-    if (ranked.lines.WellFormed())
+    if (ranked.lines.WellFormed()) {
         QCOMPARE(RenderTree(ranked.tree), sorted);
+        BuiltOutline like(outline, filter);
+        const zelm::SortedOutline whole = zelm::SortWholeOutline(
+            like.lines, zelm::RankAmongSiblings(like.lines, [&] { return std::make_unique<TextOrder>(like.lines); }));
+        like.tree.SortSiblingsLike(whole.Order, whole.PositionOf);
+        QCOMPARE(RenderTree(like.tree), sorted);
+    }
 
     // Back in the lines' order: the tree as the rebuild made it.
     built.tree.RestoreLineOrder();
@@ -222,6 +228,14 @@ void TestSiblingSort::randomOutlinesMatchARecursiveSort()
             zelm::RankAmongSiblings(byRank.lines, [&] { return std::make_unique<TextOrder>(byRank.lines); }));
         QCOMPARE(RenderTree(byRank.tree), expected);
         QCOMPARE(TreeProblems(byRank.tree), QString());
+
+        // The whole outline sorted once, each tree ordered after it.
+        PartlyBuilt like(outline, filter);
+        const zelm::SortedOutline sorted = zelm::SortWholeOutline(
+            like.lines, zelm::RankAmongSiblings(like.lines, [&] { return std::make_unique<TextOrder>(like.lines); }));
+        like.tree.SortSiblingsLike(sorted.Order, sorted.PositionOf);
+        QCOMPARE(RenderTree(like.tree), expected);
+        QCOMPARE(TreeProblems(like.tree), QString());
     }
 }
 

@@ -458,7 +458,17 @@ NodeId OutlineTree::keptChild(NodeId parent, std::size_t row, std::size_t* count
 void OutlineTree::listKeptTopLevel() const
 {
     keptTopLevel_.clear();
-    if (lines_.Listed) {
+    if (sorted_ && lines_.Count == lines_.Source->Count()) {
+        // Every line, sorted: a top-level node's subtree is its line's, up
+        // to the next line at level 0, so the walk steps over it whole.
+        const std::vector<std::uint32_t>& top = lines_.Source->TopLevelLines();
+        for (std::size_t node = 0; node < lines_.Count;) {
+            keptTopLevel_.push_back(static_cast<NodeId>(node));
+            const std::size_t line = lines_.LineOf(node);
+            const auto next = std::upper_bound(top.begin(), top.end(), line);
+            node += (next == top.end() ? lines_.Count : std::size_t{*next}) - line;
+        }
+    } else if (lines_.Listed) {
         for (std::size_t node = 0; node < lines_.Count; ++node) {
             if (keptLevel(node) == 0)
                 keptTopLevel_.push_back(static_cast<NodeId>(node));

@@ -126,32 +126,124 @@ void OutlineTree::SortSiblingsByRank(const std::vector<std::uint32_t>& rankOfLin
         true);
 }
 
+template <typename Key>
+void OutlineTree::placeByKey(std::size_t keyCount, const Key& key)
+{
+    // The keys as bits, counted word by word: a node's position is the
+    // number of set bits below its own.
+    const std::size_t count = lines_.Count;
+    const std::size_t words = (keyCount + 63) / 64;
+    std::vector<std::uint64_t> bits(words, 0);
+    for (std::size_t node = 0; node < count; ++node) {
+        const std::size_t at = key(node);
+        bits[at / 64] |= std::uint64_t{1} << (at % 64);
+    }
+    std::vector<std::uint32_t> before(words, 0);
+    std::uint32_t set = 0;
+    for (std::size_t word = 0; word < words; ++word) {
+        before[word] = set;
+        set += static_cast<std::uint32_t>(std::popcount(bits[word]));
+    }
+    sortPositions_.resize(count);
+    const std::size_t chunks = parallel::ChunkCount(count, minNodesPerChunk);
+    parallel::ForEachChunk(chunks, [&](std::size_t c) {
+        for (std::size_t node = parallel::ChunkBegin(count, chunks, c); node < parallel::ChunkBegin(count, chunks, c + 1);
+             ++node) {
+            const std::size_t at = key(node);
+            const std::uint64_t below = (std::uint64_t{1} << (at % 64)) - 1;
+            sortPositions_[node] = before[at / 64] + static_cast<std::uint32_t>(std::popcount(bits[at / 64] & below));
+        }
+    });
+    placeNodes(sortPositions_);
+}
+
+void OutlineTree::SortSiblingsLike(const std::vector<std::uint32_t>& order, const std::vector<std::uint32_t>& positionOf)
+{
+    if (!kept_ || lines_.Count < 2)
+        return;
+    const std::size_t count = lines_.Count;
+    const std::uint32_t* const positions = positionOf.data();
+    if (!lines_.Listed && count == positionOf.size() && (allExpanded_ || expandedCount_ == 0)) {
+        // The whole outline: the sorted order itself.
+        LineBuffer placed = std::move(sortSpare_);
+        if (placed.Capacity() < count)
+            placed.Reserve(count);
+        const std::size_t chunks = parallel::ChunkCount(count, minNodesPerChunk);
+        parallel::ForEachChunk(chunks, [&](std::size_t c) {
+            const std::size_t begin = parallel::ChunkBegin(count, chunks, c);
+            std::copy(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                      order.begin() + static_cast<std::ptrdiff_t>(parallel::ChunkBegin(count, chunks, c + 1)),
+                      placed.Data() + begin);
+        });
+        levelZeroNode_ = positions[lines_.LineOf(levelZeroNode_)];
+        sortSpare_ = std::move(lines_.Buffer);
+        lines_.Buffer = std::move(placed);
+        lines_.Listed = true;
+        freeIndexes();
+    } else if (count * 16 < order.size() || (!allExpanded_ && expandedCount_ != 0)) {
+        // Few nodes (or expanded states to carry): placed by their positions.
+        placeByKey(positionOf.size(), [&](std::size_t node) { return positions[lines_.LineOf(node)]; });
+    } else {
+        // Many nodes: the sorted order read once, the lines not kept left out.
+        pickFromOrder(order);
+    }
+    sorted_ = true;
+}
+
+void OutlineTree::pickFromOrder(const std::vector<std::uint32_t>& order)
+{
+    const std::size_t count = lines_.Count;
+    std::vector<std::uint64_t> kept((lines_.Source->Count() + 63) / 64, 0);
+    for (std::size_t node = 0; node < count; ++node) {
+        const std::size_t line = lines_.LineOf(node);
+        kept[line / 64] |= std::uint64_t{1} << (line % 64);
+    }
+    const auto isKept = [&](std::size_t line) { return (kept[line / 64] >> (line % 64) & 1) != 0; };
+    const std::size_t total = order.size();
+    const std::size_t chunks = parallel::ChunkCount(total, minNodesPerChunk);
+    std::vector<std::size_t> firstNode(chunks + 1, 0);
+    parallel::ForEachChunk(chunks, [&](std::size_t c) {
+        std::size_t found = 0;
+        for (std::size_t at = parallel::ChunkBegin(total, chunks, c); at < parallel::ChunkBegin(total, chunks, c + 1); ++at)
+            found += isKept(order[at]) ? 1 : 0;
+        firstNode[c + 1] = found;
+    });
+    for (std::size_t c = 0; c < chunks; ++c)
+        firstNode[c + 1] += firstNode[c];
+    LineBuffer placed = std::move(sortSpare_);
+    if (placed.Capacity() < count)
+        placed.Reserve(count);
+    std::uint32_t* const out = placed.Data();
+    const std::size_t levelZeroLine = lines_.LineOf(levelZeroNode_);
+    std::vector<std::size_t> levelZeroAt(chunks, SIZE_MAX);
+    parallel::ForEachChunk(chunks, [&](std::size_t c) {
+        std::size_t node = firstNode[c];
+        for (std::size_t at = parallel::ChunkBegin(total, chunks, c); at < parallel::ChunkBegin(total, chunks, c + 1); ++at) {
+            const std::uint32_t line = order[at];
+            if (!isKept(line))
+                continue;
+            if (line == levelZeroLine)
+                levelZeroAt[c] = node;
+            out[node++] = line;
+        }
+    });
+    for (const std::size_t at : levelZeroAt) {
+        if (at != SIZE_MAX)
+            levelZeroNode_ = at;
+    }
+    sortSpare_ = std::move(lines_.Buffer);
+    lines_.Buffer = std::move(placed);
+    lines_.Listed = true;
+    freeIndexes();
+}
+
 void OutlineTree::RestoreLineOrder()
 {
     if (!kept_ || !sorted_)
         return;
-    // A node's place in line order is the number of kept lines before its
-    // own, counted over a bit per master line.
+    // A node's place in line order is the number of kept lines before its own.
     const std::size_t count = lines_.Count;
-    const std::size_t words = (lines_.Source->Count() + 63) / 64;
-    std::vector<std::uint64_t> bits(words, 0);
-    for (std::size_t node = 0; node < count; ++node) {
-        const std::size_t line = lines_.LineOf(node);
-        bits[line / 64] |= std::uint64_t{1} << (line % 64);
-    }
-    std::vector<std::uint32_t> before(words, 0);
-    std::uint32_t kept = 0;
-    for (std::size_t word = 0; word < words; ++word) {
-        before[word] = kept;
-        kept += static_cast<std::uint32_t>(std::popcount(bits[word]));
-    }
-    sortPositions_.resize(count);
-    for (std::size_t node = 0; node < count; ++node) {
-        const std::size_t line = lines_.LineOf(node);
-        const std::uint64_t below = (std::uint64_t{1} << (line % 64)) - 1;
-        sortPositions_[node] = before[line / 64] + static_cast<std::uint32_t>(std::popcount(bits[line / 64] & below));
-    }
-    placeNodes(sortPositions_);
+    placeByKey(lines_.Source->Count(), [&](std::size_t node) { return lines_.LineOf(node); });
     if (count == lines_.Source->Count())
         lines_.Listed = false; // every line, node i line i: the tree the edits apply to
     sorted_ = false;

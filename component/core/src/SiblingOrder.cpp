@@ -1,6 +1,7 @@
 #include <Zelm/OutlineCore/SiblingOrder.h>
 
 #include "ParallelLoops.h"
+#include <Zelm/OutlineCore/OutlineTree.h>
 #include "SiblingGroups.h"
 
 #include <algorithm>
@@ -32,6 +33,30 @@ std::vector<std::uint32_t> RankAmongSiblings(const OutlineLines& lines,
                 ranks[kids[k]] = static_cast<std::uint32_t>(k);
         });
     return ranks;
+}
+
+SortedOutline SortWholeOutline(const OutlineLines& lines, const std::vector<std::uint32_t>& ranks)
+{
+    OutlineTree tree;
+    KeptLines whole;
+    whole.Source = &lines;
+    whole.Count = lines.Count();
+    tree.AddLines(std::move(whole));
+    tree.SortSiblingsByRank(ranks);
+    SortedOutline sorted;
+    sorted.Order.resize(lines.Count());
+    sorted.PositionOf.resize(lines.Count());
+    const std::size_t count = lines.Count();
+    const std::size_t chunks = parallel::ChunkCount(count, std::size_t{1} << 14);
+    parallel::ForEachChunk(chunks, [&](std::size_t c) {
+        for (std::size_t node = parallel::ChunkBegin(count, chunks, c); node < parallel::ChunkBegin(count, chunks, c + 1);
+             ++node) {
+            const auto line = static_cast<std::uint32_t>(tree.LineOf(static_cast<NodeId>(node)));
+            sorted.Order[node] = line;
+            sorted.PositionOf[line] = static_cast<std::uint32_t>(node);
+        }
+    });
+    return sorted;
 }
 
 } // namespace zelm

@@ -9,6 +9,8 @@
 #include "SearchResults.h"
 #include "ShownRows.h"
 
+#include <Zelm/OutlineCore/SiblingOrder.h>
+
 #include <QPointer>
 
 #include <functional>
@@ -177,13 +179,14 @@ public:
     void sortSiblings(OutlineTree& tree);
     /// SortType or OnCompare changed: the shown tree in the new order.
     void sortOrderChanged();
-    /// The master lines changed: their ranks are made again when next needed.
-    void forgetSiblingRanks() { siblingRanksValid = false; }
+    /// The master lines changed: their order by text is made again when
+    /// next needed.
+    void forgetTextOrder() { textOrderValid = false; }
 
     TZelmSearchTreeview::TSortType sortType = TZelmSearchTreeview::stNone;
     TTVCompareEvent FOnCompare;
-    std::vector<std::uint32_t> siblingRanks; ///< each master line's place among its siblings by text
-    bool siblingRanksValid = false;
+    SortedOutline textOrder; ///< the whole outline with its siblings in text order
+    bool textOrderValid = false;
     bool ranksFollowEdits = false; ///< connected to the model's linesEdited
 };
 

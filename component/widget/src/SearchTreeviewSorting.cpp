@@ -74,7 +74,7 @@ void TZelmSearchTreeviewPrivate::sortOrderChanged()
 {
     const bool wasSorting = model->Sorting();
     if (!ranksFollowEdits) {
-        QObject::connect(model, &OutlineItemModel::linesEdited, q, [this] { forgetSiblingRanks(); });
+        QObject::connect(model, &OutlineItemModel::linesEdited, q, [this] { forgetTextOrder(); });
         ranksFollowEdits = true;
     }
     if (sorting()) {
@@ -104,15 +104,18 @@ void TZelmSearchTreeviewPrivate::sortSiblings(OutlineTree& tree)
     }
     const OutlineLines& lines = *FSourceLines;
     if (lines.WellFormed()) {
-        // A rebuilt tree's siblings are siblings in the whole outline: their
-        // places among those, made once per load or edit, order them by
-        // integers, in parallel; collating on each keystroke would cost
-        // several times the rebuild.
-        if (!siblingRanksValid) {
-            siblingRanks = RankAmongSiblings(lines, [&lines] { return std::make_unique<CollatorOrder>(lines); });
-            siblingRanksValid = true;
+        // A rebuilt tree's siblings are siblings in the whole outline, and
+        // its nodes keep their ancestors: its order is the whole outline's
+        // sorted order with the lines it does not keep left out. That order
+        // is made once per load or edit (collating each sibling group, in
+        // parallel); a keystroke then orders its tree in time linear in its
+        // nodes, where collating its siblings would cost several rebuilds.
+        if (!textOrderValid) {
+            textOrder = SortWholeOutline(
+                lines, RankAmongSiblings(lines, [&lines] { return std::make_unique<CollatorOrder>(lines); }));
+            textOrderValid = true;
         }
-        tree.SortSiblingsByRank(siblingRanks);
+        tree.SortSiblingsLike(textOrder.Order, textOrder.PositionOf);
         return;
     }
     // An outline that jumps a level may give a node another parent than it

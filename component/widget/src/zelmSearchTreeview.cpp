@@ -122,7 +122,7 @@ void TZelmSearchTreeviewPrivate::takeLines(OutlineLines&& lines)
     // tree before that text goes.
     model->Clear();
     *FSourceLines = std::move(lines);
-    forgetSiblingRanks();
+    forgetTextOrder();
     q->BuildTree(QString());
 }
 

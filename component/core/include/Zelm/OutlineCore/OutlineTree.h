@@ -153,6 +153,12 @@ public:
     /// SortSiblings by a rank per master line, lower first (RankAmongSiblings),
     /// the sibling groups sorted in parallel.
     void SortSiblingsByRank(const std::vector<std::uint32_t>& rankOfLine);
+    /// Orders the nodes as they stand in the whole outline sorted (order and
+    /// positionOf: SortedOutline's): the same order as SortSiblingsByRank
+    /// with the ranks that sorted it, for a tree that keeps the ancestors of
+    /// every line it keeps (the rebuild of a well-formed outline), in time
+    /// linear in the nodes, or for many nodes in the lines, no sort at all.
+    void SortSiblingsLike(const std::vector<std::uint32_t>& order, const std::vector<std::uint32_t>& positionOf);
     /// Puts the nodes back in the order of their lines, as the rebuild left
     /// them; expanded states move with their nodes.
     void RestoreLineOrder();
@@ -189,6 +195,13 @@ private:
     /// Lays the nodes out in the order `position` gives (the new pre-order
     /// position of each node), expanded states with them.
     void placeNodes(const std::vector<std::uint32_t>& position);
+    /// Places the nodes by a key per node, distinct keys below keyCount: a
+    /// node's new position is the number of nodes with smaller keys.
+    template <typename Key>
+    void placeByKey(std::size_t keyCount, const Key& key);
+    /// Lays the nodes out in the order of `order` (every master line), the
+    /// lines of no node left out.
+    void pickFromOrder(const std::vector<std::uint32_t>& order);
     void buildChildIndex() const;
     void buildKeptIndex() const;
     /// Makes the lowest levels of one block of 4096 nodes and its blocks of 64.

@@ -31,4 +31,18 @@ public:
 ZELM_OUTLINECORE_EXPORT std::vector<std::uint32_t>
 RankAmongSiblings(const OutlineLines& lines, const std::function<std::unique_ptr<LineOrder>()>& makeOrder);
 
+/// The whole outline in its sorted order: a tree of every line with each
+/// node's children sorted by rank, as lines in pre-order, and each line's
+/// position there. A rebuilt tree of a well-formed outline keeps the
+/// ancestors of every line it keeps, so its own sorted order is this order
+/// with the lines it does not keep left out (OutlineTree::SortSiblingsLike).
+struct SortedOutline {
+    std::vector<std::uint32_t> Order;      // the lines in sorted pre-order
+    std::vector<std::uint32_t> PositionOf; // each line's place in Order
+};
+
+/// Sorts the whole outline by the ranks RankAmongSiblings made of it.
+ZELM_OUTLINECORE_EXPORT SortedOutline SortWholeOutline(const OutlineLines& lines,
+                                                       const std::vector<std::uint32_t>& ranks);
+
 } // namespace zelm
