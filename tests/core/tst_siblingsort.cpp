@@ -100,6 +100,7 @@ private Q_SLOTS:
     void expandedStatesFollowTheirNodes();
     void randomOutlinesMatchARecursiveSort_data();
     void randomOutlinesMatchARecursiveSort();
+    void renamesMendTheOrder();
 };
 
 void TestSiblingSort::sortsEachSiblingGroup_data()
@@ -236,6 +237,29 @@ void TestSiblingSort::randomOutlinesMatchARecursiveSort()
         like.tree.SortSiblingsLike(sorted.Order, sorted.PositionOf);
         QCOMPARE(RenderTree(like.tree), expected);
         QCOMPARE(TreeProblems(like.tree), QString());
+    }
+}
+
+// A rename mends the whole outline's order where the renamed line's group
+// lies; it stays what sorting the renamed outline afresh makes.
+void TestSiblingSort::renamesMendTheOrder()
+{
+    std::mt19937 random(7);
+    zelm::OutlineLines lines = ParseOutline(randomOutline(random, 300, true));
+    const auto makeOrder = [&] { return std::make_unique<TextOrder>(lines); };
+    std::vector<std::uint32_t> ranks = zelm::RankAmongSiblings(lines, makeOrder);
+    zelm::SortedOutline sorted = zelm::SortWholeOutline(lines, ranks);
+    static const std::u16string texts[] = {u"0", u"zz", u"=m", u"b1", u"a"};
+    for (int round = 0; round < 60; ++round) {
+        const std::size_t line = random() % lines.Count();
+        lines.SetItemText(line, texts[random() % 5]);
+        TextOrder order(lines);
+        zelm::ResortRenamedLine(lines, line, order, ranks, sorted);
+        const std::vector<std::uint32_t> freshRanks = zelm::RankAmongSiblings(lines, makeOrder);
+        const zelm::SortedOutline fresh = zelm::SortWholeOutline(lines, freshRanks);
+        QCOMPARE(ranks, freshRanks);
+        QCOMPARE(sorted.Order, fresh.Order);
+        QCOMPARE(sorted.PositionOf, fresh.PositionOf);
     }
 }
 

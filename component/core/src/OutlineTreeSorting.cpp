@@ -7,6 +7,7 @@
 #include "SiblingGroups.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 
 namespace zelm {
@@ -193,11 +194,30 @@ void OutlineTree::SortSiblingsLike(const std::vector<std::uint32_t>& order, cons
 void OutlineTree::pickFromOrder(const std::vector<std::uint32_t>& order)
 {
     const std::size_t count = lines_.Count;
+    // The kept lines as bits; a rebuild's lines ascend, so the chunks'
+    // words meet only at their ends.
     std::vector<std::uint64_t> kept((lines_.Source->Count() + 63) / 64, 0);
-    for (std::size_t node = 0; node < count; ++node) {
-        const std::size_t line = lines_.LineOf(node);
-        kept[line / 64] |= std::uint64_t{1} << (line % 64);
-    }
+    const std::size_t nodeChunks = parallel::ChunkCount(count, minNodesPerChunk);
+    parallel::ForEachChunk(nodeChunks, [&](std::size_t c) {
+        // Each word gathered in a register, then stored once.
+        std::size_t word = SIZE_MAX;
+        std::uint64_t bits = 0;
+        const auto store = [&] {
+            if (word != SIZE_MAX)
+                std::atomic_ref<std::uint64_t>(kept[word]).fetch_or(bits, std::memory_order_relaxed);
+        };
+        for (std::size_t node = parallel::ChunkBegin(count, nodeChunks, c);
+             node < parallel::ChunkBegin(count, nodeChunks, c + 1); ++node) {
+            const std::size_t line = lines_.LineOf(node);
+            if (line / 64 != word) {
+                store();
+                word = line / 64;
+                bits = 0;
+            }
+            bits |= std::uint64_t{1} << (line % 64);
+        }
+        store();
+    });
     const auto isKept = [&](std::size_t line) { return (kept[line / 64] >> (line % 64) & 1) != 0; };
     const std::size_t total = order.size();
     const std::size_t chunks = parallel::ChunkCount(total, minNodesPerChunk);

@@ -59,4 +59,39 @@ SortedOutline SortWholeOutline(const OutlineLines& lines, const std::vector<std:
     return sorted;
 }
 
+void ResortRenamedLine(const OutlineLines& lines, std::size_t line, LineOrder& order, std::vector<std::uint32_t>& ranks,
+                       SortedOutline& sorted)
+{
+    // The group: the parent's children (in a well-formed outline the
+    // parent is the last line before at a lower level), or the top level.
+    const std::size_t level = line == 0 ? 0 : lines.Level(line);
+    std::vector<std::uint32_t> kids;
+    std::size_t parent = SIZE_MAX;
+    if (level == 0) {
+        kids.assign(lines.TopLevelLines().begin(), lines.TopLevelLines().end());
+    } else {
+        parent = lines.PreviousAtOrAbove(line, level - 1);
+        const std::size_t end = lines.SubtreeEnd(parent);
+        for (std::size_t kid = parent + 1; kid < end; kid = lines.SubtreeEnd(kid))
+            kids.push_back(static_cast<std::uint32_t>(kid));
+    }
+    std::stable_sort(kids.begin(), kids.end(), [&](std::uint32_t a, std::uint32_t b) { return order.Less(a, b); });
+    for (std::size_t k = 0; k < kids.size(); ++k)
+        ranks[kids[k]] = static_cast<std::uint32_t>(k);
+    // The group's stretch of the sorted order: its subtrees, each a run of
+    // the order, laid out again in the new order of their roots.
+    const std::size_t begin = parent == SIZE_MAX ? 0 : sorted.PositionOf[parent] + std::size_t{1};
+    std::vector<std::uint32_t> stretch;
+    for (const std::uint32_t kid : kids) {
+        const std::size_t from = sorted.PositionOf[kid];
+        const std::size_t size = lines.SubtreeEnd(kid) - kid;
+        stretch.insert(stretch.end(), sorted.Order.begin() + static_cast<std::ptrdiff_t>(from),
+                       sorted.Order.begin() + static_cast<std::ptrdiff_t>(from + size));
+    }
+    for (std::size_t i = 0; i < stretch.size(); ++i) {
+        sorted.Order[begin + i] = stretch[i];
+        sorted.PositionOf[stretch[i]] = static_cast<std::uint32_t>(begin + i);
+    }
+}
+
 } // namespace zelm

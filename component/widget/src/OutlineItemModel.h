@@ -102,8 +102,11 @@ public:
 Q_SIGNALS:
     /// The rebuild asks for a repaint of the whole control.
     void invalidateRequested();
-    /// The master lines were edited (what is made of their texts is stale).
+    /// Lines were added, deleted or moved in the master lines (what is made
+    /// of them is stale).
     void linesEdited();
+    /// A master line's text changed (the edits' rename).
+    void lineRenamed(std::size_t line);
 
 private:
     /// Runs a change of the nodes as one reset, unless an update holds one open.

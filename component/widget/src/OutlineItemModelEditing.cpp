@@ -7,10 +7,9 @@ namespace zelm {
 
 void OutlineItemModel::NodeTextChanged(NodeId node)
 {
-    if (sorter_) {
-        // The node goes to its place by its new text.
-        Q_EMIT linesEdited();
-        const std::size_t line = tree_.LineOf(node);
+    const std::size_t line = tree_.LineOf(node);
+    Q_EMIT lineRenamed(line);
+    if (sorter_) { // the node goes to its place by its new text
         Resort();
         node = tree_.NodeOfLine(line);
     }
@@ -44,6 +43,7 @@ NodeId OutlineItemModel::InsertNode(OutlineLines& lines, NodeId parent, int row,
             [line](std::size_t old) { return old >= line ? old + 1 : old; }, line);
     beginInsertRows(IndexOf(parent), row, row);
     lines.InsertLines(line, {&added, 1});
+    Q_EMIT linesEdited();
     tree_.LinesReplaced(lines, line, 0, 1);
     changed();
     // The nodes after the new one are one further on; Qt moves the rows of
@@ -67,6 +67,7 @@ void OutlineItemModel::DeleteNode(OutlineLines& lines, NodeId node, const std::f
     const int row = static_cast<int>(tree_.Row(node));
     beginRemoveRows(IndexOf(tree_.Parent(node)), row, row);
     lines.DeleteLines(first, count);
+    Q_EMIT linesEdited();
     tree_.LinesReplaced(lines, first, count, 0);
     changed();
     // Qt drops the indexes in the deleted subtree itself.
@@ -114,6 +115,7 @@ NodeId OutlineItemModel::MoveNode(OutlineLines& lines, NodeId node, NodeId newPa
     };
     const auto apply = [&] {
         lines.MoveLines(first, count, to, change);
+        Q_EMIT linesEdited();
         tree_.LinesMoved(first, count, to);
         changed();
     };

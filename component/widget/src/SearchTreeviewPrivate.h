@@ -182,9 +182,12 @@ public:
     /// The master lines changed: their order by text is made again when
     /// next needed.
     void forgetTextOrder() { textOrderValid = false; }
+    /// A line's text changed: its siblings' text order follows it.
+    void textOrderRenamed(std::size_t line);
 
     TZelmSearchTreeview::TSortType sortType = TZelmSearchTreeview::stNone;
     TTVCompareEvent FOnCompare;
+    std::vector<std::uint32_t> textRanks; ///< each line's place among its siblings by text
     SortedOutline textOrder; ///< the whole outline with its siblings in text order
     bool textOrderValid = false;
     bool ranksFollowEdits = false; ///< connected to the model's linesEdited

@@ -75,6 +75,7 @@ void TZelmSearchTreeviewPrivate::sortOrderChanged()
     const bool wasSorting = model->Sorting();
     if (!ranksFollowEdits) {
         QObject::connect(model, &OutlineItemModel::linesEdited, q, [this] { forgetTextOrder(); });
+        QObject::connect(model, &OutlineItemModel::lineRenamed, q, [this](std::size_t line) { textOrderRenamed(line); });
         ranksFollowEdits = true;
     }
     if (sorting()) {
@@ -88,6 +89,18 @@ void TZelmSearchTreeviewPrivate::sortOrderChanged()
     finishEditing(false);
     model->Resort();
     nodesChanged();
+}
+
+void TZelmSearchTreeviewPrivate::textOrderRenamed(std::size_t line)
+{
+    // A rename moves one subtree among its siblings: the order is mended
+    // there, not made again for the whole outline.
+    if (!textOrderValid || !FSourceLines->WellFormed() || line >= FSourceLines->Count()) {
+        forgetTextOrder();
+        return;
+    }
+    CollatorOrder order(*FSourceLines);
+    ResortRenamedLine(*FSourceLines, line, order, textRanks, textOrder);
 }
 
 void TZelmSearchTreeviewPrivate::sortSiblings(OutlineTree& tree)
@@ -111,8 +124,8 @@ void TZelmSearchTreeviewPrivate::sortSiblings(OutlineTree& tree)
         // parallel); a keystroke then orders its tree in time linear in its
         // nodes, where collating its siblings would cost several rebuilds.
         if (!textOrderValid) {
-            textOrder = SortWholeOutline(
-                lines, RankAmongSiblings(lines, [&lines] { return std::make_unique<CollatorOrder>(lines); }));
+            textRanks = RankAmongSiblings(lines, [&lines] { return std::make_unique<CollatorOrder>(lines); });
+            textOrder = SortWholeOutline(lines, textRanks);
             textOrderValid = true;
         }
         tree.SortSiblingsLike(textOrder.Order, textOrder.PositionOf);

@@ -45,4 +45,11 @@ struct SortedOutline {
 ZELM_OUTLINECORE_EXPORT SortedOutline SortWholeOutline(const OutlineLines& lines,
                                                        const std::vector<std::uint32_t>& ranks);
 
+/// After a rename of `line` in a well-formed outline: ranks its sibling
+/// group again by `order` and rewrites that group's stretch of `sorted`, so
+/// that both stay what RankAmongSiblings and SortWholeOutline would make of
+/// the renamed outline, in time linear in the parent's subtree.
+ZELM_OUTLINECORE_EXPORT void ResortRenamedLine(const OutlineLines& lines, std::size_t line, LineOrder& order,
+                                               std::vector<std::uint32_t>& ranks, SortedOutline& sorted);
+
 } // namespace zelm
