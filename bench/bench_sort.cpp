@@ -18,6 +18,7 @@
 // (their ratio), rows (the shown rows with stText).
 
 #include "OutlineGenerator.h"
+#include "ShownSearchTree.h"
 #include "WidgetBenchmarkMain.h"
 
 #include "SearchTreeviewPrivate.h"
@@ -26,12 +27,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QPixmap>
-#include <QVBoxLayout>
-#include <QWidget>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -39,66 +36,12 @@ namespace {
 
 using namespace quorvel::bench;
 using namespace zelm;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t lineCount = 1'000'000;
 
-double secondsBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double>(to - from).count();
-}
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-/// The tree under a bound edit, shown, with the outline loaded; made once.
-struct Window {
-    QWidget top;
-    QLineEdit* edit = new QLineEdit;
-    TZelmSearchTreeview* tree = new TZelmSearchTreeview;
-
-    Window()
-    {
-        auto* layout = new QVBoxLayout(&top);
-        layout->addWidget(edit);
-        layout->addWidget(tree);
-        top.resize(800, 600);
-        top.show();
-        tree->SetSearchBox(edit);
-        load();
-    }
-
-    void load()
-    {
-        tree->LoadFromFile(QString::fromStdString(CachedOutlineFile(lineCount).path.string()));
-        edit->clear();
-        paint();
-    }
-
-    QPixmap paint() { return tree->viewport()->grab(); }
-
-    /// One keystroke: the text set, then the viewport painted.
-    QPixmap step(const QString& text)
-    {
-        edit->setText(text);
-        return paint();
-    }
-};
-
-std::unique_ptr<Window> made; // dropped before the application object
-
-Window& window()
-{
-    if (!made)
-        made = std::make_unique<Window>();
-    return *made;
-}
 
 /// One step under a sort type, from `before` (untimed) to `text`.
-double timedStep(Window& w, TZelmSearchTreeview::TSortType sortType, const QString& before, const QString& text)
+double timedStep(ShownSearchTree& w, TZelmSearchTreeview::TSortType sortType, const QString& before, const QString& text)
 {
     w.tree->SetSortType(sortType);
     w.step(before);
@@ -113,12 +56,12 @@ void report(benchmark::State& state, double none, double text)
     state.counters["none_ms"] = benchmark::Counter(none * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["text_ms"] = benchmark::Counter(text * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["text_per_none"] = none > 0 ? text / none : 0;
-    state.counters["rows"] = static_cast<double>(TZelmSearchTreeviewPrivate::get(window().tree)->rows.Count());
+    state.counters["rows"] = static_cast<double>(TZelmSearchTreeviewPrivate::get(SharedShownTree(lineCount).tree)->rows.Count());
 }
 
 void BM_Keystroke(benchmark::State& state, const QString& before, const QString& filter)
 {
-    Window& w = window();
+    ShownSearchTree& w = SharedShownTree(lineCount);
     timedStep(w, TZelmSearchTreeview::stText, before, filter); // warm-up: the ranks made
     double none = 0;
     double text = 0;
@@ -133,7 +76,7 @@ void BM_Keystroke(benchmark::State& state, const QString& before, const QString&
     settle();
 }
 
-double timedSortType(Window& w)
+double timedSortType(ShownSearchTree& w)
 {
     settle();
     const Clock::time_point start = Clock::now();
@@ -144,7 +87,7 @@ double timedSortType(Window& w)
 
 void BM_SortType(benchmark::State& state, bool ranksMade)
 {
-    Window& w = window();
+    ShownSearchTree& w = SharedShownTree(lineCount);
     w.tree->SetSortType(TZelmSearchTreeview::stNone);
     for (auto _ : state) {
         if (!ranksMade) {
@@ -162,7 +105,7 @@ void BM_SortType(benchmark::State& state, bool ranksMade)
 
 void BM_Rename(benchmark::State& state)
 {
-    Window& w = window();
+    ShownSearchTree& w = SharedShownTree(lineCount);
     w.tree->SetSortType(TZelmSearchTreeview::stText);
     w.step(QString());
     int round = 0;
@@ -201,5 +144,5 @@ void registerAll()
 
 int main(int argc, char** argv)
 {
-    return RunWidgetBenchmarks(argc, argv, registerAll, [] { made.reset(); }); // the window before the application
+    return RunWidgetBenchmarks(argc, argv, registerAll, [] { DropSharedShownTree(); }); // the window before the application
 }

@@ -125,6 +125,8 @@ private:
     /// layout change. Returns the node of newLine (a line after the edit).
     NodeId editSorted(OutlineLines& lines, const std::function<void()>& edit,
                       const std::function<std::size_t(std::size_t)>& lineAfter, std::size_t newLine);
+    /// The master lines of the nodes of indexes (SIZE_MAX for an invalid one).
+    std::vector<std::size_t> linesOf(const QModelIndexList& indexes) const;
     /// Gives the persistent indexes `from`, whose nodes stood for `fromLines`,
     /// the nodes of lineAfter(line).
     void remapPersistentByLine(const QModelIndexList& from, const std::vector<std::size_t>& fromLines,

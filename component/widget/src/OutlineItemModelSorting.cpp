@@ -13,6 +13,15 @@ void OutlineItemModel::SetSiblingSorter(SiblingSorter sorter, std::function<void
     sortChanged_ = std::move(changed);
 }
 
+std::vector<std::size_t> OutlineItemModel::linesOf(const QModelIndexList& indexes) const
+{
+    std::vector<std::size_t> lines;
+    lines.reserve(static_cast<std::size_t>(indexes.size()));
+    for (const QModelIndex& index : indexes)
+        lines.push_back(index.isValid() ? tree_.LineOf(NodeOf(index)) : SIZE_MAX);
+    return lines;
+}
+
 void OutlineItemModel::remapPersistentByLine(const QModelIndexList& from, const std::vector<std::size_t>& fromLines,
                                              const std::function<std::size_t(std::size_t)>& lineAfter)
 {
@@ -45,10 +54,7 @@ void OutlineItemModel::Resort()
 {
     Q_EMIT layoutAboutToBeChanged();
     const QModelIndexList from = persistentIndexList();
-    std::vector<std::size_t> fromLines;
-    fromLines.reserve(static_cast<std::size_t>(from.size()));
-    for (const QModelIndex& index : from)
-        fromLines.push_back(index.isValid() ? tree_.LineOf(NodeOf(index)) : SIZE_MAX);
+    const std::vector<std::size_t> fromLines = linesOf(from);
     std::exception_ptr failure;
     try {
         tree_.RestoreLineOrder();
@@ -70,10 +76,7 @@ NodeId OutlineItemModel::editSorted(OutlineLines& lines, const std::function<voi
 {
     Q_EMIT layoutAboutToBeChanged();
     const QModelIndexList from = persistentIndexList();
-    std::vector<std::size_t> fromLines;
-    fromLines.reserve(static_cast<std::size_t>(from.size()));
-    for (const QModelIndex& index : from)
-        fromLines.push_back(index.isValid() ? tree_.LineOf(NodeOf(index)) : SIZE_MAX);
+    const std::vector<std::size_t> fromLines = linesOf(from);
     const bool allExpanded = tree_.AllExpanded();
     std::vector<std::size_t> expandedLines;
     for (std::size_t node = 0; !allExpanded && !tree_.NoneExpanded() && node < tree_.NodeCount(); ++node) {
