@@ -7,7 +7,10 @@
 
 #include <Zelm/SearchTreeview/zelmSearchTreeview.h>
 
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
+#include <QStringList>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPixmap>
@@ -70,6 +73,23 @@ struct ShownSearchTree {
         return paint();
     }
 };
+
+/// The filters the keystroke benchmarks type: almost every line kept, a
+/// third, a few per cent, about 1 %.
+inline QStringList KeystrokeFilters()
+{
+    QStringList filters;
+    for (const std::u16string_view filter : {std::u16string_view(FilterAlmostAll), std::u16string_view(u"en"),
+                                             std::u16string_view(u"engine"), FilterAboutOnePercent})
+        filters << QString::fromStdU16String(std::u16string(filter));
+    return filters;
+}
+
+/// Marks a benchmark as timed by hand, in milliseconds.
+inline void TimedByHand(benchmark::internal::Benchmark* b)
+{
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
 
 /// The one tree of a benchmark run, made on first use.
 inline std::unique_ptr<ShownSearchTree>& sharedShownTree()

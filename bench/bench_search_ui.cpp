@@ -175,14 +175,9 @@ void BM_Clear(benchmark::State& state)
 
 void registerAll()
 {
-    const auto timed = [](benchmark::internal::Benchmark* b) {
-        b->UseManualTime()->Unit(benchmark::kMillisecond);
-    };
-    for (const std::u16string_view filter : {std::u16string_view(FilterAlmostAll), std::u16string_view(u"en"),
-                                             std::u16string_view(u"engine"), FilterAboutOnePercent}) {
-        const QString text = QString::fromStdU16String(std::u16string(filter));
+    const auto timed = TimedByHand;
+    for (const QString& text : KeystrokeFilters())
         timed(benchmark::RegisterBenchmark(("Keystroke/highlight/" + text.toStdString()).c_str(), BM_Keystroke, text));
-    }
     for (const bool highlight : {false, true})
         timed(benchmark::RegisterBenchmark(highlight ? "Paint/highlight_on/e" : "Paint/highlight_off/e", BM_Paint,
                                            highlight, QStringLiteral("e")));

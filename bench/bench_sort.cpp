@@ -124,15 +124,10 @@ void BM_Rename(benchmark::State& state)
 
 void registerAll()
 {
-    const auto timed = [](benchmark::internal::Benchmark* b) {
-        b->UseManualTime()->Unit(benchmark::kMillisecond);
-    };
-    for (const std::u16string_view filter : {std::u16string_view(FilterAlmostAll), std::u16string_view(u"en"),
-                                             std::u16string_view(u"engine"), FilterAboutOnePercent}) {
-        const QString text = QString::fromStdU16String(std::u16string(filter));
+    const auto timed = TimedByHand;
+    for (const QString& text : KeystrokeFilters())
         timed(benchmark::RegisterBenchmark(("Keystroke/" + text.toStdString()).c_str(), BM_Keystroke, text.chopped(1),
                                            text));
-    }
     timed(benchmark::RegisterBenchmark("Clear", BM_Keystroke, QString::fromStdU16String(std::u16string(FilterAlmostAll)),
                                        QString()));
     timed(benchmark::RegisterBenchmark("SortType/first", BM_SortType, false));
