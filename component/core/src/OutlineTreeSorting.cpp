@@ -237,14 +237,18 @@ void OutlineTree::pickFromOrder(const std::vector<std::uint32_t>& order)
     const std::size_t levelZeroLine = lines_.LineOf(levelZeroNode_);
     std::vector<std::size_t> levelZeroAt(chunks, SIZE_MAX);
     parallel::ForEachChunk(chunks, [&](std::size_t c) {
+        // Every line is written and only a kept one is kept: no branch on a
+        // bit that a search makes unpredictable. Past the chunk's last node
+        // the writes go to a slot of its own.
         std::size_t node = firstNode[c];
+        const std::size_t end = firstNode[c + 1];
+        std::uint32_t past = 0;
         for (std::size_t at = parallel::ChunkBegin(total, chunks, c); at < parallel::ChunkBegin(total, chunks, c + 1); ++at) {
             const std::uint32_t line = order[at];
-            if (!isKept(line))
-                continue;
             if (line == levelZeroLine)
                 levelZeroAt[c] = node;
-            out[node++] = line;
+            *(node < end ? out + node : &past) = line;
+            node += isKept(line) ? 1 : 0;
         }
     });
     for (const std::size_t at : levelZeroAt) {
