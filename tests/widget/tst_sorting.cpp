@@ -61,6 +61,7 @@ private Q_SLOTS:
     void ordersBeforeAndAfterASearch();
     void changeKeepsCurrentSelectionAndExpansion_data();
     void changeKeepsCurrentSelectionAndExpansion();
+    void hiddenRowsStayWithTheirNodes();
     void savesTheOrderShown();
     void editsUnderASort_data();
     void editsUnderASort();
@@ -197,6 +198,24 @@ void TestSorting::changeKeepsCurrentSelectionAndExpansion()
         // The rows the view paints follow the new order.
         QCOMPARE(f.tree->indexAt(f.tree->visualRect(f.tree->currentIndex()).center()), f.tree->currentIndex());
     }
+}
+
+void TestSorting::hiddenRowsStayWithTheirNodes()
+{
+    LoadedTree f(u"0:c;0:b;1:x;0:a"_s);
+    const auto shownTexts = [](const TZelmSearchTreeview& tree) {
+        QStringList texts;
+        for (int row = 0; shownRow(tree, row).isValid(); ++row)
+            texts << shownRow(tree, row).data().toString();
+        return texts;
+    };
+    f.tree.setRowHidden(0, {}, true); // c
+    QCOMPARE(shownTexts(f.tree), QStringList({u"b"_s, u"a"_s}));
+    f.tree.SetSortType(TZelmSearchTreeview::stText);
+    QCOMPARE(shownTexts(f.tree), QStringList({u"a"_s, u"b"_s}));
+    QVERIFY(f.tree.isRowHidden(2, {}));
+    f.tree.SetSortType(TZelmSearchTreeview::stNone);
+    QCOMPARE(shownTexts(f.tree), QStringList({u"b"_s, u"a"_s}));
 }
 
 void TestSorting::savesTheOrderShown()

@@ -6,6 +6,7 @@
 #include <Zelm/OutlineCore/SiblingOrder.h>
 
 #include <QCollator>
+#include <QScopeGuard>
 
 namespace zelm {
 
@@ -85,10 +86,21 @@ void TZelmSearchTreeviewPrivate::sortOrderChanged()
         if (!wasSorting)
             return; // the file's order before and after
     }
-    // The editor names its node by id, which the new order changes.
+    // The editor names its node by id, which the new order changes; rows
+    // hidden with setRowHidden stay hidden with their lines.
     finishEditing(false);
+    std::vector<std::size_t> hiddenLines;
+    for (const NodeId node : std::as_const(hiddenNodes))
+        hiddenLines.push_back(nodes().LineOf(node));
+    const auto hideAgain = qScopeGuard([&] {
+        hiddenNodes.clear();
+        for (const std::size_t line : hiddenLines) {
+            if (const NodeId node = nodes().NodeOfLine(line); node != NoNode)
+                hiddenNodes.insert(node);
+        }
+        nodesChanged();
+    });
     model->Resort();
-    nodesChanged();
 }
 
 void TZelmSearchTreeviewPrivate::textOrderRenamed(std::size_t line)
