@@ -20,6 +20,7 @@
 // shown rows), worst_ms (the slowest "on" keystroke).
 
 #include "OutlineGenerator.h"
+#include "ShownSearchTree.h"
 #include "WidgetBenchmarkMain.h"
 
 #include "SearchTreeviewPrivate.h"
@@ -42,56 +43,12 @@ namespace {
 
 using namespace quorvel::bench;
 using namespace zelm;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t lineCount = 1'000'000;
 
-double secondsBetween(Clock::time_point from, Clock::time_point to)
+ShownSearchTree& window()
 {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-/// Runs every pending event, deferred deletions included.
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-/// The tree under a bound edit, shown, with the notes outline of 10^6 lines
-/// loaded; made once for the run.
-struct Window {
-    QWidget top;
-    QLineEdit* edit = new QLineEdit;
-    TZelmSearchTreeview* tree = new TZelmSearchTreeview;
-
-    Window()
-    {
-        auto* layout = new QVBoxLayout(&top);
-        layout->addWidget(edit);
-        layout->addWidget(tree);
-        top.resize(800, 600);
-        top.show();
-        tree->SetSearchBox(edit);
-        tree->LoadFromFile(QString::fromStdString(CachedOutlineFile(lineCount).path.string()));
-        step(QString());
-    }
-
-    /// One keystroke: the text set, then the viewport painted.
-    QPixmap step(const QString& text)
-    {
-        edit->setText(text);
-        return tree->viewport()->grab();
-    }
-};
-
-std::unique_ptr<Window> made; // dropped before the application object
-
-Window& window()
-{
-    if (!made)
-        made = std::make_unique<Window>();
-    return *made;
+    return SharedShownTree(lineCount);
 }
 
 std::size_t shownRows(const TZelmSearchTreeview& tree)
@@ -114,7 +71,7 @@ void reportOffAndOn(benchmark::State& state, double off, double on, double worst
 
 /// One keystroke from filter less its last letter to filter, timed from
 /// setText to the painted grab.
-double timedKeystroke(Window& w, const QString& filter)
+double timedKeystroke(ShownSearchTree& w, const QString& filter)
 {
     w.step(filter.chopped(1));
     settle();
@@ -128,7 +85,7 @@ double timedKeystroke(Window& w, const QString& filter)
 /// highlighted one's.
 void BM_Keystroke(benchmark::State& state, const QString& filter)
 {
-    Window& w = window();
+    ShownSearchTree& w = window();
     timedKeystroke(w, filter); // warm-up, untimed
     double off = 0;
     double on = 0;
@@ -151,7 +108,7 @@ void BM_Keystroke(benchmark::State& state, const QString& filter)
 
 void BM_Paint(benchmark::State& state, bool highlight, const QString& filter)
 {
-    Window& w = window();
+    ShownSearchTree& w = window();
     w.tree->SetHighlightMatches(highlight);
     w.step(filter);
     for (auto _ : state) {
@@ -178,7 +135,7 @@ QModelIndex deepLeafInTheMiddle(const TZelmSearchTreeview& tree)
 /// The return to "" from "e" with a deep leaf current, without and with
 /// KeepCurrentOnClear in turn in every iteration; the iteration time is the
 /// kept one's.
-double timedClear(Window& w, bool keep)
+double timedClear(ShownSearchTree& w, bool keep)
 {
     w.tree->SetKeepCurrentOnClear(keep);
     w.step(QString::fromStdU16String(std::u16string(FilterAlmostAll)));
@@ -195,7 +152,7 @@ double timedClear(Window& w, bool keep)
 
 void BM_Clear(benchmark::State& state)
 {
-    Window& w = window();
+    ShownSearchTree& w = window();
     double off = 0;
     double on = 0;
     double worst = 0;
@@ -218,14 +175,9 @@ void BM_Clear(benchmark::State& state)
 
 void registerAll()
 {
-    const auto timed = [](benchmark::internal::Benchmark* b) {
-        b->UseManualTime()->Unit(benchmark::kMillisecond);
-    };
-    for (const std::u16string_view filter : {std::u16string_view(FilterAlmostAll), std::u16string_view(u"en"),
-                                             std::u16string_view(u"engine"), FilterAboutOnePercent}) {
-        const QString text = QString::fromStdU16String(std::u16string(filter));
+    const auto timed = TimedByHand;
+    for (const QString& text : KeystrokeFilters())
         timed(benchmark::RegisterBenchmark(("Keystroke/highlight/" + text.toStdString()).c_str(), BM_Keystroke, text));
-    }
     for (const bool highlight : {false, true})
         timed(benchmark::RegisterBenchmark(highlight ? "Paint/highlight_on/e" : "Paint/highlight_off/e", BM_Paint,
                                            highlight, QStringLiteral("e")));
@@ -236,5 +188,5 @@ void registerAll()
 
 int main(int argc, char** argv)
 {
-    return RunWidgetBenchmarks(argc, argv, registerAll, [] { made.reset(); }); // the window before the application
+    return RunWidgetBenchmarks(argc, argv, registerAll, [] { DropSharedShownTree(); }); // the window before the application
 }

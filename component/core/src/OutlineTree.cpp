@@ -71,6 +71,8 @@ void OutlineTree::Clear()
     allExpanded_ = false;
     idsInPreOrder_ = true;
     lastPath_.clear();
+    levelZeroNode_ = 0;
+    sorted_ = false;
     freeIndexes();
 }
 
@@ -86,6 +88,8 @@ void OutlineTree::AddLines(KeptLines lines)
     lines_ = std::move(lines);
     kept_ = true;
     allExpanded_ = false;
+    levelZeroNode_ = 0;
+    sorted_ = false;
     freeIndexes();
 }
 
@@ -102,11 +106,12 @@ NodeId OutlineTree::AddChild(NodeId parent, std::u16string_view text)
         const KeptLines lines = std::move(lines_);
         const std::vector<bool> expanded = std::move(expanded_);
         const bool all = allExpanded_;
+        const std::size_t levelZeroNode = levelZeroNode_;
         Clear();
         std::vector<NodeId> path;
         for (std::size_t node = 0; node < lines.Count; ++node) {
             const std::size_t line = lines.LineOf(node);
-            const std::size_t level = node == 0 ? 0 : lines.Source->Level(line);
+            const std::size_t level = node == levelZeroNode ? 0 : lines.Source->Level(line);
             path.resize(level);
             path.push_back(AddChild(level == 0 ? NoNode : path[level - 1], lines.Source->ItemText(line)));
         }
@@ -453,7 +458,17 @@ NodeId OutlineTree::keptChild(NodeId parent, std::size_t row, std::size_t* count
 void OutlineTree::listKeptTopLevel() const
 {
     keptTopLevel_.clear();
-    if (lines_.Listed) {
+    if (sorted_ && lines_.Count == lines_.Source->Count()) {
+        // Every line, sorted: a top-level node's subtree is its line's, up
+        // to the next line at level 0, so the walk steps over it whole.
+        const std::vector<std::uint32_t>& top = lines_.Source->TopLevelLines();
+        for (std::size_t node = 0; node < lines_.Count;) {
+            keptTopLevel_.push_back(static_cast<NodeId>(node));
+            const std::size_t line = lines_.LineOf(node);
+            const auto next = std::upper_bound(top.begin(), top.end(), line);
+            node += (next == top.end() ? lines_.Count : std::size_t{*next}) - line;
+        }
+    } else if (lines_.Listed) {
         for (std::size_t node = 0; node < lines_.Count; ++node) {
             if (keptLevel(node) == 0)
                 keptTopLevel_.push_back(static_cast<NodeId>(node));
@@ -520,7 +535,8 @@ std::size_t OutlineTree::MemoryUsage() const noexcept
     return nodes_.capacity() * sizeof(Node) + topLevel_.capacity() * sizeof(NodeId) + expanded_.capacity() / 8
         + lines_.Buffer.MemoryUsage() + spare_.MemoryUsage() + childBegin_.capacity() * sizeof(std::uint32_t)
         + childList_.capacity() * sizeof(NodeId) + keptParent_.capacity() * sizeof(NodeId)
-        + keptTopLevel_.capacity() * sizeof(NodeId);
+        + keptTopLevel_.capacity() * sizeof(NodeId) + sortSpare_.MemoryUsage()
+        + (sortLevels_.capacity() + sortEnds_.capacity() + sortPositions_.capacity()) * sizeof(std::uint32_t);
 }
 
 } // namespace zelm

@@ -131,7 +131,11 @@ NodeId OutlineItemModel::AddChild(NodeId parent, std::u16string_view text)
 
 void OutlineItemModel::AddLines(KeptLines lines)
 {
-    resetting([&] { tree_.AddLines(std::move(lines)); });
+    resetting([&] {
+        tree_.AddLines(std::move(lines));
+        if (sorter_)
+            sorter_(tree_);
+    });
 }
 
 void OutlineItemModel::NodeImageChanged(NodeId node)

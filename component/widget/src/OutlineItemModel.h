@@ -92,10 +92,30 @@ public:
     const NodeImages& Images() const noexcept { return images_; }
     /// Tells views that a node's image changed.
     void NodeImageChanged(NodeId node);
+    // Sorting (OutlineItemModelSorting.cpp): a sorter orders every tree the
+    // rebuild makes, and the edits above then keep the shown tree in its
+    // order, each told as one layout change.
+
+    /// Orders a tree the rebuild or an edit made; null keeps the lines' order.
+    using SiblingSorter = std::function<void(OutlineTree& tree)>;
+    /// Sets the sorter; `changed` runs after a change of order, as the
+    /// edits' does. Orders nothing now (Resort does).
+    void SetSiblingSorter(SiblingSorter sorter, std::function<void()> changed);
+    /// Whether a sorter is set.
+    bool Sorting() const noexcept { return static_cast<bool>(sorter_); }
+    /// Orders the shown tree anew, by the sorter or, without one, as its
+    /// lines stand: one layout change, persistent indexes and expanded
+    /// states following their nodes.
+    void Resort();
 
 Q_SIGNALS:
     /// The rebuild asks for a repaint of the whole control.
     void invalidateRequested();
+    /// Lines were added, deleted or moved in the master lines (what is made
+    /// of them is stale).
+    void linesEdited();
+    /// A master line's text changed (the edits' rename).
+    void lineRenamed(std::size_t line);
 
 private:
     /// Runs a change of the nodes as one reset, unless an update holds one open.
@@ -108,6 +128,22 @@ private:
     OutlineTree tree_;
     int updateCount_ = 0;
     NodeImages images_;
+
+    /// An edit of the master lines under a sort: edit() changes them,
+    /// lineAfter maps a line before it to its line after it (SIZE_MAX:
+    /// gone); the whole outline is then shown anew in its order, told as one
+    /// layout change. Returns the node of newLine (a line after the edit).
+    NodeId editSorted(OutlineLines& lines, const std::function<void()>& edit,
+                      const std::function<std::size_t(std::size_t)>& lineAfter, std::size_t newLine);
+    /// The master lines of the nodes of indexes (SIZE_MAX for an invalid one).
+    std::vector<std::size_t> linesOf(const QModelIndexList& indexes) const;
+    /// Gives the persistent indexes `from`, whose nodes stood for `fromLines`,
+    /// the nodes of lineAfter(line).
+    void remapPersistentByLine(const QModelIndexList& from, const std::vector<std::size_t>& fromLines,
+                               const std::function<std::size_t(std::size_t)>& lineAfter);
+
+    SiblingSorter sorter_;
+    std::function<void()> sortChanged_;
 };
 
 } // namespace zelm

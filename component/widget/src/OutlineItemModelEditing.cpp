@@ -7,6 +7,12 @@ namespace zelm {
 
 void OutlineItemModel::NodeTextChanged(NodeId node)
 {
+    const std::size_t line = tree_.LineOf(node);
+    Q_EMIT lineRenamed(line);
+    if (sorter_) { // the node goes to its place by its new text
+        Resort();
+        node = tree_.NodeOfLine(line);
+    }
     const QModelIndex index = IndexOf(node);
     if (index.isValid())
         Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::AccessibleTextRole});
@@ -32,8 +38,13 @@ NodeId OutlineItemModel::InsertNode(OutlineLines& lines, NodeId parent, int row,
                                     std::u16string_view text, const std::function<void()>& changed)
 {
     const OutlineLine added{level, text};
+    if (sorter_) // at its place among its siblings
+        return editSorted(
+            lines, [&] { lines.InsertLines(line, {&added, 1}); },
+            [line](std::size_t old) { return old >= line ? old + 1 : old; }, line);
     beginInsertRows(IndexOf(parent), row, row);
     lines.InsertLines(line, {&added, 1});
+    Q_EMIT linesEdited();
     tree_.LinesReplaced(lines, line, 0, 1);
     changed();
     // The nodes after the new one are one further on; Qt moves the rows of
@@ -48,9 +59,16 @@ void OutlineItemModel::DeleteNode(OutlineLines& lines, NodeId node, const std::f
     const std::size_t first = tree_.LineOf(node);
     const std::size_t end = lines.SubtreeEnd(first);
     const std::size_t count = end - first;
+    if (sorter_) {
+        editSorted(
+            lines, [&] { lines.DeleteLines(first, count); },
+            [=](std::size_t line) { return line < first ? line : line < end ? SIZE_MAX : line - count; }, SIZE_MAX);
+        return;
+    }
     const int row = static_cast<int>(tree_.Row(node));
     beginRemoveRows(IndexOf(tree_.Parent(node)), row, row);
     lines.DeleteLines(first, count);
+    Q_EMIT linesEdited();
     tree_.LinesReplaced(lines, first, count, 0);
     changed();
     images_.ForgetNodes(static_cast<NodeId>(first), static_cast<NodeId>(end));
@@ -67,11 +85,25 @@ NodeId OutlineItemModel::MoveNode(OutlineLines& lines, NodeId node, NodeId newPa
     const std::size_t count = end - first;
     const NodeId oldParent = tree_.Parent(node);
     const int oldRow = static_cast<int>(tree_.Row(node));
-    if (oldParent == newParent && (row == oldRow || row == oldRow + 1))
+    if (!sorter_ && oldParent == newParent && (row == oldRow || row == oldRow + 1))
         return node; // where it is
     const long change = static_cast<long>(newParent == NoNode ? 0 : tree_.Level(newParent) + 1)
         - static_cast<long>(tree_.Level(node));
     const std::size_t start = to == end ? first : to <= first ? to : to - count;
+    if (sorter_) {
+        // The lines move where the move says; the node shows at its place
+        // among its new siblings.
+        const auto lineAfter = [=](std::size_t line) {
+            if (line >= first && line < end)
+                return start + (line - first);
+            if (to < first && line >= to && line < first)
+                return line + count;
+            if (to > end && line >= end && line < to)
+                return line - count;
+            return line;
+        };
+        return editSorted(lines, [&] { lines.MoveLines(first, count, to, change); }, lineAfter, start);
+    }
     const auto map = [=](NodeId id) -> NodeId {
         if (id == NoNode)
             return id;
@@ -85,6 +117,7 @@ NodeId OutlineItemModel::MoveNode(OutlineLines& lines, NodeId node, NodeId newPa
     };
     const auto apply = [&] {
         lines.MoveLines(first, count, to, change);
+        Q_EMIT linesEdited();
         tree_.LinesMoved(first, count, to);
         changed();
     };

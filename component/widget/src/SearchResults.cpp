@@ -99,19 +99,7 @@ bool SearchResults::IsMatch(NodeId node) const
 
 NodeId SearchResults::nodeOfLine(std::size_t line) const
 {
-    // Kept lines ascend with the nodes.
-    const OutlineTree& tree = d_.nodes();
-    std::size_t low = 0;
-    std::size_t high = tree.NodeCount();
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (tree.SourceLine(static_cast<NodeId>(middle)) < line)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low < tree.NodeCount() && tree.SourceLine(static_cast<NodeId>(low)) == line ? static_cast<NodeId>(low)
-                                                                                      : NoNode;
+    return d_.nodes().NodeOfLine(line);
 }
 
 bool SearchResults::SelectMatch(bool forward)

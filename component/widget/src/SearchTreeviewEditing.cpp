@@ -68,7 +68,7 @@ void TZelmSearchTreeviewPrivate::requireEditable(bool structure) const
 {
     if (!FSourceLines->Editable())
         throw EEditError(u"The tree is incomplete after a level error: it cannot be edited");
-    if (structure && (FSearchMode || !nodes().ShowsWholeLines()))
+    if (structure && (FSearchMode || !nodes().ShowsEveryLine()))
         throw EEditError(u"Nodes cannot be added, deleted or moved while the tree is filtered");
 }
 

@@ -11,6 +11,8 @@
 #include "SearchTreeviewSelection.h"
 #include "ShownRows.h"
 
+#include <Zelm/OutlineCore/SiblingOrder.h>
+
 #include <QPointer>
 
 #include <functional>
@@ -223,6 +225,28 @@ public:
     /// Throws EEditError while the tree is partial after a level error: a
     /// save would lose the lines after it.
     void requireWholeOutline() const;
+
+    // Sorting (SearchTreeviewSorting.cpp).
+    /// Whether siblings are shown in another order than the file's:
+    /// stText or stBoth, or any sort with an OnCompare handler.
+    bool sorting() const;
+    /// Orders a tree that a rebuild or an edit made, as SortType and
+    /// OnCompare say.
+    void sortSiblings(OutlineTree& tree);
+    /// SortType or OnCompare changed: the shown tree in the new order.
+    void sortOrderChanged();
+    /// The master lines changed: their order by text is made again when
+    /// next needed.
+    void forgetTextOrder() { textOrderValid = false; }
+    /// A line's text changed: its siblings' text order follows it.
+    void textOrderRenamed(std::size_t line);
+
+    TZelmSearchTreeview::TSortType sortType = TZelmSearchTreeview::stNone;
+    TTVCompareEvent FOnCompare;
+    std::vector<std::uint32_t> textRanks; ///< each line's place among its siblings by text
+    SortedOutline textOrder; ///< the whole outline with its siblings in text order
+    bool textOrderValid = false;
+    bool ranksFollowEdits = false; ///< connected to the model's linesEdited
 };
 
 } // namespace zelm

@@ -120,9 +120,14 @@ TTreeNode TTreeNode::MoveTo(const TTreeNode& Destination, TNodeAttachMode Mode) 
     case naAddChildFirst: place = childPlace(d, destination, true); break;
     case naInsert: place = placeBefore(d, destination); break;
     }
-    const std::size_t end = d.FSourceLines->SubtreeEnd(id_);
+    // The subtree's nodes follow the node, as many as its lines.
+    const std::size_t line = d.nodes().LineOf(id_);
+    const std::size_t end = id_ + (d.FSourceLines->SubtreeEnd(line) - line);
     if (place.parent != NoNode && place.parent >= id_ && place.parent < end)
         throw EEditError(u"A node cannot be moved into its own subtree");
+    // Under a sort the order among siblings is the sort's.
+    if (d.sorting() && place.parent == d.nodes().Parent(id_))
+        throw EEditError(u"Nodes cannot be moved up or down while the tree is sorted");
     d.finishEditing(false);
     return TTreeNode(tree_, d.model->MoveNode(*d.FSourceLines, id_, place.parent, place.row, place.line,
                                               [&d] { d.nodesChanged(); }));

@@ -127,6 +127,7 @@ void TZelmSearchTreeviewPrivate::takeLines(OutlineLines&& lines)
     model->Clear();
     ReleaseInBackground(std::move(*FSourceLines));
     *FSourceLines = std::move(lines);
+    forgetTextOrder();
     q->BuildTree(QString());
 }
 

@@ -6,6 +6,7 @@
 #include <Zelm/OutlineCore/TreeBuilder.h>
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -136,6 +137,43 @@ public:
     /// The master line of a node of a rebuilt tree.
     std::size_t LineOf(NodeId node) const noexcept { return lines_.LineOf(node); }
 
+    // Sibling order (OutlineTreeSorting.cpp): a rebuilt tree's nodes may
+    // stand in another order than their lines, each node's children (and
+    // the top-level nodes) sorted. Node ids stay pre-order positions, so
+    // levels, parents and rows work as before; only the kept lines no longer
+    // ascend with the nodes.
+
+    /// Orders the children of every node, and the top-level nodes, by
+    /// `less` (a strict weak order on the nodes as they are when called);
+    /// nodes that are equal keep their order. Subtrees move with their
+    /// roots, expanded states with their nodes. A rebuilt tree only: a tree
+    /// filled with AddChild stays as it is. If `less` throws, the tree is
+    /// left as it was.
+    void SortSiblings(const std::function<bool(NodeId, NodeId)>& less);
+    /// SortSiblings by a rank per master line, lower first (RankAmongSiblings),
+    /// the sibling groups sorted in parallel.
+    void SortSiblingsByRank(const std::vector<std::uint32_t>& rankOfLine);
+    /// Orders the nodes as they stand in the whole outline sorted (order and
+    /// positionOf: SortedOutline's): the same order as SortSiblingsByRank
+    /// with the ranks that sorted it, for a tree that keeps the ancestors of
+    /// every line it keeps (the rebuild of a well-formed outline), in time
+    /// linear in the nodes, or for many nodes in the lines, no sort at all.
+    void SortSiblingsLike(const std::vector<std::uint32_t>& order, const std::vector<std::uint32_t>& positionOf);
+    /// Puts the nodes back in the order of their lines, as the rebuild left
+    /// them; expanded states move with their nodes.
+    void RestoreLineOrder();
+    /// Whether the nodes may stand in another order than their lines (a
+    /// sort ran since the last rebuild).
+    bool SiblingsSorted() const noexcept { return sorted_; }
+    /// The node that stands for a master line, or NoNode when none does.
+    NodeId NodeOfLine(std::size_t line) const;
+    /// Whether the tree shows every master line of its outline (in any
+    /// order): the tree the edits of the structure apply to.
+    bool ShowsEveryLine() const noexcept
+    {
+        return ShowsWholeLines() || (kept_ && lines_.Count == lines_.Source->Count());
+    }
+
 private:
     struct Node {
         std::u16string_view text;
@@ -147,8 +185,23 @@ private:
 
     std::size_t keptLevel(std::size_t node) const noexcept
     {
-        return node == 0 ? 0 : lines_.Source->Level(lines_.LineOf(node));
+        // The first kept line is a top-level node whatever its level; a
+        // sort may move it.
+        return node == levelZeroNode_ ? 0 : lines_.Source->Level(lines_.LineOf(node));
     }
+    /// Reorders the kept lines: sortGroup sorts each sibling group (node
+    /// ids, in their order now) in place; parallel: groups on oneTBB's workers.
+    void reorderSiblings(const std::function<void(NodeId* first, NodeId* last)>& sortGroup, bool parallel);
+    /// Lays the nodes out in the order `position` gives (the new pre-order
+    /// position of each node), expanded states with them.
+    void placeNodes(const std::vector<std::uint32_t>& position);
+    /// Places the nodes by a key per node, distinct keys below keyCount: a
+    /// node's new position is the number of nodes with smaller keys.
+    template <typename Key>
+    void placeByKey(std::size_t keyCount, const Key& key);
+    /// Lays the nodes out in the order of `order` (every master line), the
+    /// lines of no node left out.
+    void pickFromOrder(const std::vector<std::uint32_t>& order);
     void buildChildIndex() const;
     void buildKeptIndex() const;
     /// Makes the lowest levels of one block of 4096 nodes and its blocks of 64.
@@ -171,6 +224,13 @@ private:
     bool kept_ = false;
     KeptLines lines_;
     LineBuffer spare_; // the buffer of the last rebuild, for the next one
+    std::size_t levelZeroNode_ = 0; // the node of the first kept line
+    bool sorted_ = false;
+    LineBuffer sortSpare_; // the lines a sort moved from, for the next sort
+    // Scratch of the sorts, kept for the next one: their pages are touched once.
+    std::vector<std::uint32_t> sortLevels_;
+    std::vector<std::uint32_t> sortEnds_;
+    std::vector<std::uint32_t> sortPositions_;
 
     // Filled by AddChild.
     std::vector<Node> nodes_;

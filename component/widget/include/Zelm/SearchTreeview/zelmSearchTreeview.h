@@ -48,6 +48,12 @@ using TTVChangedEvent = std::function<void(QObject* Sender, const TTreeNode& Nod
 using TTVExpandingEvent = std::function<void(QObject* Sender, const TTreeNode& Node, bool& AllowExpansion)>;
 /// Raised before Node is collapsed; the handler clears AllowCollapse to refuse.
 using TTVCollapsingEvent = std::function<void(QObject* Sender, const TTreeNode& Node, bool& AllowCollapse)>;
+/// Asked for the order of two sibling nodes while the tree sorts them: the
+/// handler sets Compare below 0 when Node1 goes first, above 0 when Node2
+/// does, and leaves it 0 for equal ones, which keep the file's order. Data
+/// is always 0 (the nodes carry no data of their own).
+using TTVCompareEvent = std::function<void(QObject* Sender, const TTreeNode& Node1, const TTreeNode& Node2, int Data,
+                                           int& Compare)>;
 
 /// Runs the handling of one event that Qt delivers to the tree (a change of
 /// the search box's text). Without one set, the tree runs it itself and
@@ -99,6 +105,8 @@ class ZELM_SEARCHTREEVIEW_EXPORT TZelmSearchTreeview : public QTreeView {
     Q_PROPERTY(int ChangeDelay READ ChangeDelay WRITE SetChangeDelay)
     // Several selected nodes.
     Q_PROPERTY(TMultiSelectStyle MultiSelectStyle READ MultiSelectStyle WRITE SetMultiSelectStyle)
+    // Sorting.
+    Q_PROPERTY(TSortType SortType READ SortType WRITE SetSortType)
 
 public:
     /// An empty tree with an empty master line list, owned by owner.
@@ -410,6 +418,30 @@ public:
     /// Deselects every node, or every node but Selections(0) when
     /// KeepPrimary; the current node stays.
     void ClearSelection(bool KeepPrimary = false);
+
+    // -----------------------------------------------------------------------
+    // Sorting (SearchTreeviewSorting.cpp): the order siblings are shown in.
+    // The master line list keeps the file's order; SaveToFile writes the
+    // order shown.
+
+    /// How siblings are ordered.
+    enum TSortType {
+        stNone, ///< the file's order
+        stData, ///< by OnCompare; without a handler the file's order (nodes carry no data)
+        stText, ///< by text, as QCollator orders it for the default locale, case-insensitive; by OnCompare when assigned
+        stBoth, ///< as stText
+    };
+    Q_ENUM(TSortType)
+
+    /// stNone (the default) shows the file's order. A change orders the
+    /// shown tree at once, keeping the current node, the selection and the
+    /// expanded nodes; every rebuild orders its tree again.
+    TSortType SortType() const noexcept;
+    void SetSortType(TSortType sortType);
+    /// Decides the order under every SortType but stNone; assigning one
+    /// orders the shown tree again.
+    const TTVCompareEvent& OnCompare() const;
+    void SetOnCompare(TTVCompareEvent handler);
 
     /// The shown rows directly above and below an item's, or invalid. They
     /// hide QTreeView's, which search a per-row layout this view keeps none of.
