@@ -506,6 +506,9 @@ private Q_SLOTS:
         QTest::newRow("a node before it deleted") << "delete before" << true;
         QTest::newRow("moved") << "move" << true;
         QTest::newRow("renamed") << "rename" << true;
+        QTest::newRow("sorted") << "sort" << true;
+        QTest::newRow("renamed under a sort") << "rename sorted" << true;
+        QTest::newRow("a node inserted under a sort") << "insert sorted" << true;
         QTest::newRow("a rebuild") << "rebuild" << false;
         QTest::newRow("a load") << "load" << false;
     }
@@ -528,6 +531,14 @@ private Q_SLOTS:
             leaf.MoveTo(f.node(u"Other leaf"_s), naAdd);
         else if (change == u"rename"_s)
             leaf.SetText(text = u"Renamed"_s);
+        else if (change.endsWith(u"sorted"_s) || change == u"sort"_s) {
+            // A sort renumbers the nodes: the indexes go with theirs.
+            f.tree->SetSortType(TZelmSearchTreeview::stText);
+            if (change == u"rename sorted"_s)
+                f.node(text).SetText(text = u"Aaa first now"_s);
+            else if (change == u"insert sorted"_s)
+                f.tree->Items().AddChildFirst(f.node(u"Parent"_s), u"A new first"_s);
+        }
         else if (change == u"rebuild"_s)
             f.tree->BuildTree(u"two"_s);
         else

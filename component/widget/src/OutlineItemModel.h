@@ -142,6 +142,11 @@ private:
     void remapPersistentByLine(const QModelIndexList& from, const std::vector<std::size_t>& fromLines,
                                const std::function<std::size_t(std::size_t)>& lineAfter);
 
+    /// Keys the nodes' image indexes by their master lines while a change
+    /// of order renumbers the nodes, and then by the nodes of lineAfter(line).
+    void imagesToLines();
+    void imagesToNodes(const std::function<std::size_t(std::size_t)>& lineAfter);
+
     SiblingSorter sorter_;
     std::function<void()> sortChanged_;
 };

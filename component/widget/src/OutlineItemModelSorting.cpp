@@ -50,11 +50,25 @@ void OutlineItemModel::remapPersistentByLine(const QModelIndexList& from, const 
     changePersistentIndexList(from, to);
 }
 
+void OutlineItemModel::imagesToLines()
+{
+    images_.Renumber([this](NodeId node) { return static_cast<NodeId>(tree_.LineOf(node)); });
+}
+
+void OutlineItemModel::imagesToNodes(const std::function<std::size_t(std::size_t)>& lineAfter)
+{
+    images_.Renumber([&](NodeId line) {
+        const std::size_t after = lineAfter(line);
+        return after == SIZE_MAX ? NoNode : tree_.NodeOfLine(after);
+    });
+}
+
 void OutlineItemModel::Resort()
 {
     Q_EMIT layoutAboutToBeChanged();
     const QModelIndexList from = persistentIndexList();
     const std::vector<std::size_t> fromLines = linesOf(from);
+    imagesToLines();
     std::exception_ptr failure;
     try {
         tree_.RestoreLineOrder();
@@ -64,6 +78,7 @@ void OutlineItemModel::Resort()
         failure = std::current_exception(); // a compare handler threw: the lines' order stays
     }
     remapPersistentByLine(from, fromLines, [](std::size_t line) { return line; });
+    imagesToNodes([](std::size_t line) { return line; });
     if (sortChanged_)
         sortChanged_();
     Q_EMIT layoutChanged();
@@ -83,6 +98,7 @@ NodeId OutlineItemModel::editSorted(OutlineLines& lines, const std::function<voi
         if (tree_.Expanded(static_cast<NodeId>(node)))
             expandedLines.push_back(tree_.LineOf(static_cast<NodeId>(node)));
     }
+    imagesToLines();
     edit();
     Q_EMIT linesEdited();
     // The whole outline in the lines' order, node i line i, then sorted.
@@ -104,6 +120,7 @@ NodeId OutlineItemModel::editSorted(OutlineLines& lines, const std::function<voi
         failure = std::current_exception();
     }
     remapPersistentByLine(from, fromLines, lineAfter);
+    imagesToNodes(lineAfter);
     if (sortChanged_)
         sortChanged_();
     Q_EMIT layoutChanged();
