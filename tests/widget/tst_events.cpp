@@ -410,6 +410,11 @@ private Q_SLOTS:
         QTest::newRow("Insert") << outline << add([](const TTreeNodes& items, const TTreeNode& at) {
             items.Insert(at, u"N"_s);
         }) << QStringList{u"OnAddition N"_s} << "A(B(C),N,D),E";
+        // Under a sort the new node goes to its sorted place, and it is the one told.
+        QTest::newRow("AddChildFirst under a sort") << outline << Action([](EventsFixture& f) {
+            f.tree->SetSortType(TZelmSearchTreeview::stText);
+            f.tree->Items().AddChildFirst(f.node(u"A"_s), u"N"_s);
+        }) << QStringList{u"OnAddition N"_s} << "A(B(C),D,N),E";
         QTest::newRow("Delete a leaf") << outline << Action([](EventsFixture& f) { f.node(u"C"_s).Delete(); })
                                        << QStringList{u"OnDeletion C"_s} << "A(B,D),E";
         // Each node of the subtree, children before their parent.
