@@ -16,6 +16,7 @@
 #include <Zelm/OutlineCore/CaseMode.h>
 #include <Zelm/OutlineCore/OutlineLines.h>
 #include <Zelm/OutlineCore/OutlineTree.h>
+#include "NarrowingCache.h"
 #include "ParallelLoops.h"
 
 #include <benchmark/benchmark.h>
@@ -83,6 +84,12 @@ void BM_CaseMode(benchmark::State& state, Language language, TCaseMode mode, std
     zelm::RebuildCounts counts;
     zelm::BuildTree(tree, lines, std::u16string(filter), searchMode, mode, counts);
     for (auto _ : state) {
+        // A first search of the filter: what earlier rebuilds matched is
+        // forgotten (a MatchCase list's capitals, made by the rebuild above,
+        // stay, as they do for a user who types on).
+        state.PauseTiming();
+        zelm::NarrowingCacheLease::Drop(lines);
+        state.ResumeTiming();
         zelm::BuildTree(tree, lines, std::u16string(filter), searchMode, mode, counts);
         benchmark::DoNotOptimize(counts.ShownCount);
         benchmark::ClobberMemory();
@@ -118,6 +125,9 @@ void registerAll()
         {Language::Foreign, "marker", std::u16string(ForeignMarkerWord)},
         {Language::Foreign, "none", u"zqxj"},
         {Language::English, "en_e", u"e"},
+        {Language::English, "en_E", u"E"},
+        {Language::English, "en_t", u"t"},
+        {Language::English, "en_en", u"en"},
         {Language::English, "en_engine", u"engine"},
         {Language::English, "en_marker", std::u16string(MarkerWord)},
     };

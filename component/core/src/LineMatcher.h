@@ -29,8 +29,23 @@ public:
         const std::uint32_t set = lines.LetterSet(line);
         if (needle_.empty() || (set & needleSet_) != needleSet_)
             return false;
+        if (capitals_ != nullptr) {
+            const std::uint32_t capitals = capitals_[line];
+            if ((capitals & needleCapitals_) != needleCapitals_)
+                return false;
+            if (capitalsDecide_ && (capitals & undecidedCapital_) == 0)
+                return true;
+        }
         return decided_ || matchesText(lines, line);
     }
+
+    /// In MatchCase, consults the capitals of the lines of `lines` (made on
+    /// the first call for the list, see CapitalSets.h) beside their letter
+    /// sets where they tell more: for a filter that holds a capital, and for
+    /// a one-letter filter of a-z, which they then decide in every line
+    /// without its capital. The matcher may then be used with that list
+    /// alone. Without memory for them it goes on without.
+    void UseCapitals(const OutlineLines& lines) noexcept;
 
     /// Whether many lines will be searched: the letter sets of a sample of
     /// the lines admit the filter in at least one in sixteen. Then one scan
@@ -53,6 +68,9 @@ public:
     bool TextContains(std::u16string_view text, std::size_t readable) const noexcept;
 
 private:
+    /// Whether Matches reads the line's text: its sets admit the filter and
+    /// do not decide it.
+    bool readsText(const OutlineLines& lines, std::size_t line) const noexcept;
     bool matchesText(const OutlineLines& lines, std::size_t line) const noexcept
     {
         const std::u16string_view text = lines.ItemText(line);
@@ -67,6 +85,10 @@ private:
     TCaseMode mode_ = TCaseMode::AsciiFold;
     std::uint32_t needleSet_ = 0;
     bool decided_ = false;
+    const std::uint32_t* capitals_ = nullptr; // null: the letter sets alone
+    std::uint32_t needleCapitals_ = 0;        // the capitals of the filter
+    bool capitalsDecide_ = false;             // a one-letter filter of A-Z or a-z
+    std::uint32_t undecidedCapital_ = 0;      // a-z: the capital whose presence leaves it open
     UnitAlternatives first_; // the units that fold to the filter's first unit
     UnitAlternatives last_;  // and to its last
     std::size_t width_ = 1;  // tests per end, rounded up to 1, 2 or 4
