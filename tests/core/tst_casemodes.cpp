@@ -286,7 +286,7 @@ private Q_SLOTS:
     void rebuildRules();
     void everyPathMatchesTheReference_data();
     void everyPathMatchesTheReference();
-    void capitalsFollowTheLines();
+    void caseSetsFollowTheLines();
 };
 
 // Every code unit of the BMP folds in UnicodeFold exactly as Qt's
@@ -418,12 +418,16 @@ void TestCaseModes::matcherFindsEveryUnitThatFolds()
         if (++inLine % 8 == 0)
             text += u"\n";
     }
-    // Each letter's two cases in one line, and its capital alone among
-    // small letters, where MatchCase's capitals leave the text to be read.
+    // Each letter's two cases in one line, and its capital beside another
+    // small letter.
     for (char16_t c = u'a'; c <= u'z'; ++c) {
         const auto capital = static_cast<char16_t>(c - 0x20);
         text += u"\n"s + pad + c + capital + pad + u"\n"s + pad + capital + u"q" + pad;
     }
+    // Lines of many capitals: MatchCase's case sets record the small letters
+    // of the first six alone.
+    for (const std::u16string_view many : {u"ABCDEFGHIJKLMNOPQRSTUVWXYZ ab xyz"sv, u"ABCDEFGH fgh"sv, u"QRSTUVWZ vwxyz"sv})
+        text += u"\n"s + pad + std::u16string(many) + pad;
     const zelm::OutlineLines lines = zelm::OutlineLines::FromText(text);
     std::vector<std::u16string> foldedLines;
     for (std::size_t i = 0; i < lines.Count(); ++i)
@@ -447,18 +451,18 @@ void TestCaseModes::matcherFindsEveryUnitThatFolds()
                     expected.push_back(static_cast<std::uint32_t>(i));
             }
             const zelm::LineMatcher matcher(filter, mode);
-            zelm::LineMatcher withCapitals(filter, mode);
-            withCapitals.UseCapitals(lines);
+            zelm::LineMatcher withCaseSets(filter, mode);
+            withCaseSets.UseCaseSets(lines);
             std::fill(bits.begin(), bits.end(), 0);
             matcher.MarkMatchesInOneScan(lines, 0, lines.Count(), bits.data());
             std::vector<std::uint32_t> found;
-            std::vector<std::uint32_t> foundWithCapitals;
+            std::vector<std::uint32_t> foundWithCaseSets;
             std::vector<std::uint32_t> scanned;
             for (std::size_t i = 0; i < lines.Count(); ++i) {
                 if (matcher.Matches(lines, i))
                     found.push_back(static_cast<std::uint32_t>(i));
-                if (withCapitals.Matches(lines, i))
-                    foundWithCapitals.push_back(static_cast<std::uint32_t>(i));
+                if (withCaseSets.Matches(lines, i))
+                    foundWithCaseSets.push_back(static_cast<std::uint32_t>(i));
                 if (bits[i / 64] >> (i % 64) & 1)
                     scanned.push_back(static_cast<std::uint32_t>(i));
             }
@@ -467,7 +471,7 @@ void TestCaseModes::matcherFindsEveryUnitThatFolds()
                                         .arg(unsigned(needle), 4, 16, QLatin1Char('0'))
                                         .toUtf8();
             QVERIFY2(found == expected, what.constData());
-            QVERIFY2(foundWithCapitals == expected, what.constData());
+            QVERIFY2(foundWithCaseSets == expected, what.constData());
             QVERIFY2(scanned == expected, what.constData());
         }
     }
@@ -685,10 +689,10 @@ void TestCaseModes::everyPathMatchesTheReference()
     QVERIFY(matchedSomething > filters.size() / 2);
 }
 
-// MatchCase's capitals are made by the first filter that asks for them, cost
-// 4 bytes a line from then on, and go with an edit: a line edited to hold a
-// capital is found by it, a line that lost its capital is not.
-void TestCaseModes::capitalsFollowTheLines()
+// MatchCase's case sets are made by the first filter that asks for them,
+// cost 4 bytes a line from then on, and go with an edit: a line edited to
+// hold a capital is found by it, a line that lost its capital is not.
+void TestCaseModes::caseSetsFollowTheLines()
 {
     zelm::OutlineLines lines = ParseOutline(u"0:Root;1:engine;1:Engine;1:ENGINE;1:motor"_s);
     const std::size_t before = lines.MemoryUsage();
@@ -701,7 +705,7 @@ void TestCaseModes::capitalsFollowTheLines()
     };
     QCOMPARE(rebuilt(u"E", TCaseMode::AsciiFold), u"0:Root;1:engine;1:Engine;1:ENGINE|3"_s);
     QCOMPARE(rebuilt(u"en", TCaseMode::MatchCase), u"0:Root;1:engine|1"_s); // small letters alone: none asked for
-    zelm::NarrowingCacheLease::Drop(lines); // the filters' bits, not the capitals
+    zelm::NarrowingCacheLease::Drop(lines); // the filters' bits, not the case sets
     QCOMPARE(lines.MemoryUsage(), before);
     QCOMPARE(rebuilt(u"E", TCaseMode::MatchCase), u"0:Root;1:Engine;1:ENGINE|2"_s);
     zelm::NarrowingCacheLease::Drop(lines);

@@ -550,7 +550,7 @@ void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16str
         std::uint32_t* const lines = kept.Buffer.Data();
         LineMatcher matcher(foldedFilter, caseMode);
         if (path != PrunePath::Exact) {
-            matcher.UseCapitals(sourceLines); // the plain prune reads the letter sets alone
+            matcher.UseCaseSets(sourceLines); // the plain prune reads the letter sets alone
             // Which lines match is looked up or narrowed from earlier filters.
             const NarrowingCacheLease cache(sourceLines);
             const std::u16string key = cacheKey(foldedFilter, caseMode);

@@ -72,7 +72,7 @@ ZELM_OUTLINECORE_PRIVATE_EXPORT std::uint32_t RequiredLetterSet(std::u16string_v
 /// Whether a line's letter set alone tells if it holds the folded needle:
 /// a one-letter needle whose class holds only units that fold to it. Never in
 /// MatchCase, whose sets cannot tell a from A: there the lines' capitals
-/// decide instead, where the matcher is given them (LineMatcher::UseCapitals).
+/// decide instead, where the matcher is given them (LineMatcher::UseCaseSets).
 ZELM_OUTLINECORE_PRIVATE_EXPORT bool LetterSetDecides(std::u16string_view foldedNeedle, TCaseMode mode) noexcept;
 
 } // namespace zelm

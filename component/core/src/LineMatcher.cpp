@@ -1,6 +1,5 @@
 #include "LineMatcher.h"
 
-#include "CapitalSets.h"
 #include "CaseFold.h"
 #include "NarrowingCache.h"
 #include "ParallelLoops.h"
@@ -207,34 +206,29 @@ bool LineMatcher::TextContains(std::u16string_view text, std::size_t readable) c
     });
 }
 
-void LineMatcher::UseCapitals(const OutlineLines& lines) noexcept
+void LineMatcher::UseCaseSets(const OutlineLines& lines) noexcept
 {
     if (mode_ != TCaseMode::MatchCase || needle_.empty())
         return;
     const std::uint32_t capitals = CapitalsOf(needle_);
     const bool oneLetter = needle_.size() == 1 && (capitals != 0 || (needle_[0] >= u'a' && needle_[0] <= u'z'));
     if (capitals == 0 && !oneLetter)
-        return; // a filter of small letters alone: the capitals rule out nothing
+        return; // a filter of small letters alone: the case sets rule out nothing
     try {
-        capitals_ = NarrowingCacheLease::Capitals(lines);
+        caseSets_ = NarrowingCacheLease::CaseSets(lines);
     } catch (const std::bad_alloc&) {
         return;
     }
     needleCapitals_ = capitals;
-    capitalsDecide_ = oneLetter;
-    undecidedCapital_ = oneLetter && capitals == 0 ? CapitalBit(static_cast<char16_t>(needle_[0] - 0x20)) : 0;
+    oneLetter_ = oneLetter;
+    smallCapital_ = oneLetter && capitals == 0 ? CapitalBit(static_cast<char16_t>(needle_[0] - 0x20)) : 0;
 }
 
 bool LineMatcher::readsText(const OutlineLines& lines, std::size_t line) const noexcept
 {
     if (decided_ || (lines.LetterSet(line) & needleSet_) != needleSet_)
         return false;
-    if (capitals_ != nullptr) {
-        const std::uint32_t capitals = capitals_[line];
-        if ((capitals & needleCapitals_) != needleCapitals_ || (capitalsDecide_ && (capitals & undecidedCapital_) == 0))
-            return false;
-    }
-    return true;
+    return caseSets_ == nullptr || decidedByCaseSet(caseSets_[line]) < 0;
 }
 
 bool LineMatcher::ManyCandidates(const OutlineLines& lines) const noexcept

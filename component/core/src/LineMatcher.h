@@ -6,6 +6,7 @@
 #include <Zelm/OutlineCore/OutlineLines.h>
 
 #include "CaseModeFolding.h"
+#include "CaseSets.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,23 +30,21 @@ public:
         const std::uint32_t set = lines.LetterSet(line);
         if (needle_.empty() || (set & needleSet_) != needleSet_)
             return false;
-        if (capitals_ != nullptr) {
-            const std::uint32_t capitals = capitals_[line];
-            if ((capitals & needleCapitals_) != needleCapitals_)
-                return false;
-            if (capitalsDecide_ && (capitals & undecidedCapital_) == 0)
-                return true;
+        if (caseSets_ != nullptr) {
+            const int decided = decidedByCaseSet(caseSets_[line]);
+            if (decided >= 0)
+                return decided == 1;
         }
         return decided_ || matchesText(lines, line);
     }
 
-    /// In MatchCase, consults the capitals of the lines of `lines` (made on
-    /// the first call for the list, see CapitalSets.h) beside their letter
-    /// sets where they tell more: for a filter that holds a capital, and for
-    /// a one-letter filter of a-z, which they then decide in every line
-    /// without its capital. The matcher may then be used with that list
-    /// alone. Without memory for them it goes on without.
-    void UseCapitals(const OutlineLines& lines) noexcept;
+    /// In MatchCase, consults the case sets of the lines of `lines` (made on
+    /// the first call for the list, see CaseSets.h) beside their letter sets
+    /// where they tell more: for a filter that holds a capital, and for a
+    /// one-letter filter of A-Z or a-z, which they then decide in nearly
+    /// every line. The matcher may then be used with that list alone.
+    /// Without memory for them it goes on without.
+    void UseCaseSets(const OutlineLines& lines) noexcept;
 
     /// Whether many lines will be searched: the letter sets of a sample of
     /// the lines admit the filter in at least one in sixteen. Then one scan
@@ -71,6 +70,16 @@ private:
     /// Whether Matches reads the line's text: its sets admit the filter and
     /// do not decide it.
     bool readsText(const OutlineLines& lines, std::size_t line) const noexcept;
+    /// What a line's case set says, once its letter set admits the filter:
+    /// 1 a match, 0 none, -1 it cannot tell.
+    int decidedByCaseSet(std::uint32_t set) const noexcept
+    {
+        if ((set & needleCapitals_) != needleCapitals_)
+            return 0;
+        if (!oneLetter_)
+            return -1;
+        return smallCapital_ == 0 ? 1 : HoldsSmallLetter(set, smallCapital_);
+    }
     bool matchesText(const OutlineLines& lines, std::size_t line) const noexcept
     {
         const std::u16string_view text = lines.ItemText(line);
@@ -85,10 +94,10 @@ private:
     TCaseMode mode_ = TCaseMode::AsciiFold;
     std::uint32_t needleSet_ = 0;
     bool decided_ = false;
-    const std::uint32_t* capitals_ = nullptr; // null: the letter sets alone
+    const std::uint32_t* caseSets_ = nullptr; // null: the letter sets alone
     std::uint32_t needleCapitals_ = 0;        // the capitals of the filter
-    bool capitalsDecide_ = false;             // a one-letter filter of A-Z or a-z
-    std::uint32_t undecidedCapital_ = 0;      // a-z: the capital whose presence leaves it open
+    bool oneLetter_ = false;                  // a one-letter filter of A-Z or a-z
+    std::uint32_t smallCapital_ = 0;          // a-z: the capital bit of the filter's letter
     UnitAlternatives first_; // the units that fold to the filter's first unit
     UnitAlternatives last_;  // and to its last
     std::size_t width_ = 1;  // tests per end, rounded up to 1, 2 or 4

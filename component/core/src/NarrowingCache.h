@@ -62,11 +62,11 @@ private:
 struct OutlineLines::NarrowingHolder {
     std::mutex Mutex;
     std::unique_ptr<NarrowingCache> Cache;
-    // Each line's capitals (CapitalSets.h), made once, for the first
+    // Each line's capitals (CaseSets.h), made once, for the first
     // MatchCase filter that asks; no rebuild borrows them, all read them.
-    std::once_flag CapitalsMade;
-    std::unique_ptr<std::uint32_t[]> Capitals;
-    std::atomic<std::size_t> CapitalBytes{0}; // set once they are made
+    std::once_flag CaseSetsMade;
+    std::unique_ptr<std::uint32_t[]> CaseSets;
+    std::atomic<std::size_t> CaseSetBytes{0}; // set once they are made
 };
 
 /// The cache of a line list, borrowed for one rebuild and handed back when
@@ -90,7 +90,7 @@ public:
     static void Drop(const OutlineLines& lines);
     /// The capitals of every line of `lines`, made on the first call; null
     /// for a list made without derived data (an empty, moved-from one).
-    static const std::uint32_t* Capitals(const OutlineLines& lines);
+    static const std::uint32_t* CaseSets(const OutlineLines& lines);
 
 private:
     OutlineLines::NarrowingHolder* holder_;
