@@ -2,7 +2,8 @@
 // generated German and Russian outline (ForeignOutlineGenerator.h) and on the
 // English notes outline, 10^6 lines, with all cores and with 2. UnicodeFold
 // should stay within twice AsciiFold's time on the non-English outline, and
-// MatchCase should be no slower than AsciiFold.
+// MatchCase should be no slower than AsciiFold. Each rebuild is a first
+// search of its filter (what earlier rebuilds matched is dropped first).
 //
 //     build/release/bench/bench_casemode --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
