@@ -25,17 +25,20 @@ class ZELM_OUTLINECORE_PRIVATE_EXPORT LineMatcher {
 public:
     explicit LineMatcher(std::u16string_view foldedFilter, TCaseMode mode = TCaseMode::AsciiFold) noexcept;
 
-    bool Matches(const OutlineLines& lines, std::size_t line) const noexcept
+    // Inlined into the prune's walk, whose time it mostly is.
+    [[gnu::always_inline]] bool Matches(const OutlineLines& lines, std::size_t line) const noexcept
     {
         const std::uint32_t set = lines.LetterSet(line);
         if (needle_.empty() || (set & needleSet_) != needleSet_)
             return false;
-        if (caseSets_ != nullptr) {
+        if (decided_)
+            return true;
+        if (caseSets_ != nullptr) [[unlikely]] { // MatchCase alone
             const int decided = decidedByCaseSet(caseSets_[line]);
             if (decided >= 0)
                 return decided == 1;
         }
-        return decided_ || matchesText(lines, line);
+        return matchesText(lines, line);
     }
 
     /// In MatchCase, consults the case sets of the lines of `lines` (made on
