@@ -33,7 +33,7 @@ public:
             return false;
         if (decided_)
             return true;
-        if (caseSets_ != nullptr) [[unlikely]] { // MatchCase alone
+        if (caseSets_ != nullptr) { // MatchCase alone
             const int decided = decidedByCaseSet(caseSets_[line]);
             if (decided >= 0)
                 return decided == 1;
