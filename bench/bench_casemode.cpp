@@ -2,7 +2,8 @@
 // generated German and Russian outline (ForeignOutlineGenerator.h) and on the
 // English notes outline, 10^6 lines, with all cores and with 2. UnicodeFold
 // should stay within twice AsciiFold's time on the non-English outline, and
-// MatchCase should be no slower than AsciiFold.
+// MatchCase should be no slower than AsciiFold. Each rebuild is a first
+// search of its filter (what earlier rebuilds matched is dropped first).
 //
 //     build/release/bench/bench_casemode --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -16,6 +17,7 @@
 #include <Zelm/OutlineCore/CaseMode.h>
 #include <Zelm/OutlineCore/OutlineLines.h>
 #include <Zelm/OutlineCore/OutlineTree.h>
+#include "NarrowingCache.h"
 #include "ParallelLoops.h"
 
 #include <benchmark/benchmark.h>
@@ -83,6 +85,12 @@ void BM_CaseMode(benchmark::State& state, Language language, TCaseMode mode, std
     zelm::RebuildCounts counts;
     zelm::BuildTree(tree, lines, std::u16string(filter), searchMode, mode, counts);
     for (auto _ : state) {
+        // A first search of the filter: what earlier rebuilds matched is
+        // forgotten (a MatchCase list's capitals, made by the rebuild above,
+        // stay, as they do for a user who types on).
+        state.PauseTiming();
+        zelm::NarrowingCacheLease::Drop(lines);
+        state.ResumeTiming();
         zelm::BuildTree(tree, lines, std::u16string(filter), searchMode, mode, counts);
         benchmark::DoNotOptimize(counts.ShownCount);
         benchmark::ClobberMemory();
@@ -118,6 +126,9 @@ void registerAll()
         {Language::Foreign, "marker", std::u16string(ForeignMarkerWord)},
         {Language::Foreign, "none", u"zqxj"},
         {Language::English, "en_e", u"e"},
+        {Language::English, "en_E", u"E"},
+        {Language::English, "en_t", u"t"},
+        {Language::English, "en_en", u"en"},
         {Language::English, "en_engine", u"engine"},
         {Language::English, "en_marker", std::u16string(MarkerWord)},
     };

@@ -8,8 +8,6 @@
 //    counts and searchResultChanged run inside setText; the highlighting
 //    inside the paint, for the rows on screen only.
 //  - Paint/highlight_{off,on}/e: the grab alone, the tree filtered by "e".
-//  - Count/<filter>: the count of the matched leaves alone, which every
-//    rebuild makes (MatchCount).
 //  - Clear/keep: setText("") from "e" with a leaf deep in the middle of the
 //    filtered tree current, through the grab, with KeepCurrentOnClear off
 //    and on in turn; on, that leaf is made current in the whole outline, its

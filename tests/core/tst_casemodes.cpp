@@ -9,6 +9,7 @@
 #include "CaseModeFolding.h"
 #include "LetterSet.h"
 #include "LineMatcher.h"
+#include "NarrowingCache.h"
 #include "ParallelLoops.h"
 #include "RebuildPaths.h"
 
@@ -126,6 +127,7 @@ Result referenceRebuild(const std::vector<std::u16string>& lines, const std::vec
     result.outcome = QStringLiteral("ok");
     result.searchMode = !needle.empty();
     std::size_t last = 0;
+    std::vector<std::pair<std::size_t, bool>> built; // each node's level, and whether its text holds the filter
     for (std::size_t i = 0; i < n; ++i) {
         if (!keep[i])
             continue;
@@ -140,8 +142,15 @@ Result referenceRebuild(const std::vector<std::u16string>& lines, const std::vec
         }
         result.nodes << QString::number(nodeLevel) + u':' + Q(text);
         ++result.shownCount;
-        result.matchCount += matched[i];
+        built.emplace_back(nodeLevel, !needle.empty() && folded[i].find(needle) != std::u16string::npos);
         last = nodeLevel;
+    }
+    // The matches are the nodes left without children whose text holds the
+    // filter: every leaf of a well-formed outline's tree, and in one that
+    // jumps a level, a kept parent whose children did not come.
+    for (std::size_t node = 0; node < built.size(); ++node) {
+        const bool childless = node + 1 == built.size() || built[node + 1].first <= built[node].first;
+        result.matchCount += childless && built[node].second;
     }
     result.expanded = result.shownCount == 0 ? u"empty"_s : result.searchMode ? u"all"_s : u"none"_s;
     return result;
@@ -277,6 +286,7 @@ private Q_SLOTS:
     void rebuildRules();
     void everyPathMatchesTheReference_data();
     void everyPathMatchesTheReference();
+    void caseSetsFollowTheLines();
 };
 
 // Every code unit of the BMP folds in UnicodeFold exactly as Qt's
@@ -408,6 +418,16 @@ void TestCaseModes::matcherFindsEveryUnitThatFolds()
         if (++inLine % 8 == 0)
             text += u"\n";
     }
+    // Each letter's two cases in one line, and its capital beside another
+    // small letter.
+    for (char16_t c = u'a'; c <= u'z'; ++c) {
+        const auto capital = static_cast<char16_t>(c - 0x20);
+        text += u"\n"s + pad + c + capital + pad + u"\n"s + pad + capital + u"q" + pad;
+    }
+    // Lines of many capitals: MatchCase's case sets record the small letters
+    // of the first six alone.
+    for (const std::u16string_view many : {u"ABCDEFGHIJKLMNOPQRSTUVWXYZ ab xyz"sv, u"ABCDEFGH fgh"sv, u"QRSTUVWZ vwxyz"sv})
+        text += u"\n"s + pad + std::u16string(many) + pad;
     const zelm::OutlineLines lines = zelm::OutlineLines::FromText(text);
     std::vector<std::u16string> foldedLines;
     for (std::size_t i = 0; i < lines.Count(); ++i)
@@ -431,13 +451,18 @@ void TestCaseModes::matcherFindsEveryUnitThatFolds()
                     expected.push_back(static_cast<std::uint32_t>(i));
             }
             const zelm::LineMatcher matcher(filter, mode);
+            zelm::LineMatcher withCaseSets(filter, mode);
+            withCaseSets.UseCaseSets(lines);
             std::fill(bits.begin(), bits.end(), 0);
             matcher.MarkMatchesInOneScan(lines, 0, lines.Count(), bits.data());
             std::vector<std::uint32_t> found;
+            std::vector<std::uint32_t> foundWithCaseSets;
             std::vector<std::uint32_t> scanned;
             for (std::size_t i = 0; i < lines.Count(); ++i) {
                 if (matcher.Matches(lines, i))
                     found.push_back(static_cast<std::uint32_t>(i));
+                if (withCaseSets.Matches(lines, i))
+                    foundWithCaseSets.push_back(static_cast<std::uint32_t>(i));
                 if (bits[i / 64] >> (i % 64) & 1)
                     scanned.push_back(static_cast<std::uint32_t>(i));
             }
@@ -446,6 +471,7 @@ void TestCaseModes::matcherFindsEveryUnitThatFolds()
                                         .arg(unsigned(needle), 4, 16, QLatin1Char('0'))
                                         .toUtf8();
             QVERIFY2(found == expected, what.constData());
+            QVERIFY2(foundWithCaseSets == expected, what.constData());
             QVERIFY2(scanned == expected, what.constData());
         }
     }
@@ -545,6 +571,15 @@ void TestCaseModes::rebuildRules_data()
         QTest::newRow("level jump after matches, " + name)
             << mode << Q(u"0:r;1:Ärger x;1:b;3:c x") << "x" << Q(u"r(Ärger x,b)")
             << "ETreeViewError: Invalid level (3) for item \"c x\"" << "all" << 1 << 3;
+        // A line kept because the next one jumps deeper, left without
+        // children: a match when its own text holds the filter.
+        QTest::newRow("kept before a jump, its text matching, " + name)
+            << mode << Q(u"0:r;1:b x;3:c x") << "x" << "b x" << "ETreeViewError: Invalid level (3) for item \"c x\""
+            << "all" << 1 << 1;
+        QTest::newRow("kept before a jump, its children gone, " + name)
+            << mode << Q(u"0:P;1:J e;3:Z;1:W e") << "e" << "P(J e,W e)" << "" << "all" << 2 << 3;
+        QTest::newRow("kept before a jump, its text not matching, " + name)
+            << mode << Q(u"0:P;1:J;3:Z;1:W e") << "e" << "P(J,W e)" << "" << "all" << 1 << 3;
     }
     QTest::newRow("level jump, folded match, unicode") << unicode << deep << Q(u"STRASSE") << "Root" << "" << "all" << 0 << 1;
     QTest::newRow("level jump, matching in unicode only") << unicode << deep << Q(u"TIEFE STRAẞE") << "Root" << deepError
@@ -605,7 +640,8 @@ void TestCaseModes::everyPathMatchesTheReference_data()
 }
 
 // On generated non-English outlines, well formed or with level jumps, the
-// fastest rebuild, the exact prune and a tree filled node by node give what
+// fastest rebuild, the exact prune, the prune from the matches, a rebuild from
+// the filter's cached matches and a tree filled node by node give what
 // the plain reference gives: the same nodes, error, partial tree, expansion
 // and counts, wherever the chunk borders fall.
 void TestCaseModes::everyPathMatchesTheReference()
@@ -634,10 +670,14 @@ void TestCaseModes::everyPathMatchesTheReference()
         zelm::OutlineTree fast;
         zelm::OutlineTree exact;
         NodeByNodeTree byNode;
+        zelm::OutlineTree fromMatches;
+        zelm::OutlineTree again;
         const QString results[] = {
             rebuilt(fast, lines, filter, mode, zelm::PrunePath::Fastest).Text(),
             rebuilt(exact, lines, filter, mode, zelm::PrunePath::Exact).Text(),
             rebuilt(byNode, lines, filter, mode, zelm::PrunePath::Fastest).Text(),
+            rebuilt(fromMatches, lines, filter, mode, zelm::PrunePath::FromMatches).Text(),
+            rebuilt(again, lines, filter, mode, zelm::PrunePath::Fastest).Text(), // the filter's cached bits
         };
         for (const QString& result : results) {
             if (result != expected)
@@ -647,6 +687,37 @@ void TestCaseModes::everyPathMatchesTheReference()
         matchedSomething += fast.NodeCount() != 0;
     }
     QVERIFY(matchedSomething > filters.size() / 2);
+}
+
+// MatchCase's case sets are made by the first filter that asks for them,
+// cost 4 bytes a line from then on, and go with an edit: a line edited to
+// hold a capital is found by it, a line that lost its capital is not.
+void TestCaseModes::caseSetsFollowTheLines()
+{
+    zelm::OutlineLines lines = ParseOutline(u"0:Root;1:engine;1:Engine;1:ENGINE;1:motor"_s);
+    const std::size_t before = lines.MemoryUsage();
+    zelm::OutlineTree tree;
+    bool searchMode = false;
+    zelm::RebuildCounts counts;
+    const auto rebuilt = [&](std::u16string filter, TCaseMode mode) {
+        zelm::BuildTree(tree, lines, std::move(filter), searchMode, mode, counts);
+        return PreOrder(tree).join(u';') + u'|' + QString::number(counts.MatchCount);
+    };
+    QCOMPARE(rebuilt(u"E", TCaseMode::AsciiFold), u"0:Root;1:engine;1:Engine;1:ENGINE|3"_s);
+    QCOMPARE(rebuilt(u"en", TCaseMode::MatchCase), u"0:Root;1:engine|1"_s); // small letters alone: none asked for
+    zelm::NarrowingCacheLease::Drop(lines); // the filters' bits, not the case sets
+    QCOMPARE(lines.MemoryUsage(), before);
+    QCOMPARE(rebuilt(u"E", TCaseMode::MatchCase), u"0:Root;1:Engine;1:ENGINE|2"_s);
+    zelm::NarrowingCacheLease::Drop(lines);
+    QCOMPARE(lines.MemoryUsage() - before, lines.Count() * sizeof(std::uint32_t));
+    QCOMPARE(rebuilt(u"e", TCaseMode::MatchCase), u"0:Root;1:engine;1:Engine|2"_s);
+    QCOMPARE(rebuilt(u"NE", TCaseMode::MatchCase), u"0:Root;1:ENGINE|1"_s);
+
+    lines.SetItemText(4, u"Motor");
+    lines.SetItemText(3, u"engine");
+    QCOMPARE(rebuilt(u"M", TCaseMode::MatchCase), u"0:Root;1:Motor|1"_s);
+    QCOMPARE(rebuilt(u"E", TCaseMode::MatchCase), u"0:Root;1:Engine|1"_s);
+    QCOMPARE(rebuilt(u"e", TCaseMode::MatchCase), u"0:Root;1:engine;1:Engine;1:engine|3"_s);
 }
 
 QTEST_APPLESS_MAIN(TestCaseModes)

@@ -88,12 +88,40 @@ struct RowOutline {
     }
 };
 
-/// What a rebuild made: its outcome and the tree in pre-order.
+/// The matches of a filtered tree counted from the tree itself: its nodes
+/// without children whose text holds the filter, A-Z folded.
+std::size_t matchesInTree(const zelm::OutlineTree& tree, const QString& filter)
+{
+    const auto folded = [](std::u16string text) {
+        for (char16_t& c : text)
+            c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c;
+        return text;
+    };
+    const std::u16string needle = folded(U(filter));
+    std::size_t matches = 0;
+    for (std::size_t node = 0; node < tree.NodeCount() && !needle.empty(); ++node) {
+        const auto id = static_cast<zelm::NodeId>(node);
+        matches += !tree.HasChildren(id) && folded(std::u16string(tree.Text(id))).find(needle) != std::u16string::npos;
+    }
+    return matches;
+}
+
+/// What a rebuild made: its outcome and the tree in pre-order, and its
+/// counts where they differ from the tree's.
 QString Rebuilt(zelm::OutlineTree& tree, const zelm::OutlineLines& lines, const QString& filter, zelm::PrunePath path)
 {
     bool searchMode = false;
-    const QString outcome = Outcome([&] { zelm::BuildTree(tree, lines, U(filter), searchMode, path); });
-    return outcome + u'|' + PreOrder(tree).join(u';') + u'|' + ExpandedState(tree) + u'|' + TreeProblems(tree);
+    zelm::RebuildCounts counts{99, 99};
+    const QString outcome = Outcome(
+        [&] { zelm::BuildTree(tree, lines, U(filter), searchMode, zelm::TCaseMode::AsciiFold, counts, path); });
+    QString text = outcome + u'|' + PreOrder(tree).join(u';') + u'|' + ExpandedState(tree) + u'|' + TreeProblems(tree);
+    const std::size_t matches = matchesInTree(tree, filter);
+    if (counts.MatchCount != matches || counts.ShownCount != tree.NodeCount())
+        text += u"|counted %1 matches and %2 nodes of %3 and %4"_s.arg(counts.MatchCount)
+                    .arg(counts.ShownCount)
+                    .arg(matches)
+                    .arg(tree.NodeCount());
+    return text;
 }
 
 } // namespace

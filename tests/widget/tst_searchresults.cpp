@@ -7,6 +7,7 @@
 
 #include <QMetaEnum>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <random>
@@ -148,6 +149,10 @@ private Q_SLOTS:
         // its children, a leaf of the tree that is no match of itself.
         QTest::newRow("xyz: Root alone") << "xyz" << false << 0 << 1;
         QTest::newRow("th: Root, Other") << "th" << false << 1 << 2;
+        // Left without children, Root is a match when its own text holds the
+        // filter, as SelectNextMatch finds it.
+        QTest::newRow("oo: Root, a match of its own") << "oo" << false << 1 << 1;
+        QTest::newRow("o: Root and Other") << "o" << false << 2 << 2;
         QTest::newRow("deep: the level error, Root") << "deep" << true << 0 << 1;
         QTest::newRow("none: the level error, Root") << "" << true << 0 << 1;
     }
@@ -169,6 +174,11 @@ private Q_SLOTS:
         QCOMPARE(results.size(), 1);
         QCOMPARE(results.at(0), QVariantList({matches, shown}));
         QCOMPARE(loaded.tree.MatchCount(), matches);
+        // As many nodes as SelectNextMatch goes through before it wraps.
+        QSet<QString> reached;
+        for (int step = 0; step <= matches && loaded.tree.SelectNextMatch(); ++step)
+            reached.insert(loaded.tree.currentIndex().data().toString());
+        QCOMPARE(reached.size(), matches);
     }
 
     void loadingReportsTheWholeOutline()

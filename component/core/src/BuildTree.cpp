@@ -29,6 +29,7 @@ struct PruneState {
     bool matchPending = false;
     std::size_t expectedAncestorLevel = 0;
     std::size_t lowestLevel = SIZE_MAX; // of the lines walked so far
+    std::size_t matchedLeaves = 0;      // leaves kept because they matched
 };
 
 /// The prune pass over the lines [begin, end), last to first, as the rebuild
@@ -46,6 +47,7 @@ void pruneBackwards(const OutlineLines& source, std::size_t begin, std::size_t e
         if (level >= state.previousLevel) { // a leaf: the next line is not deeper
             kept = matched(line);
             if (kept) {
+                ++state.matchedLeaves;
                 state.matchPending = true;
                 state.expectedAncestorLevel = level - 1; // unused when level is 0
             }
@@ -233,6 +235,7 @@ struct PruneChunk {
     std::size_t LowestLevel = 0;     // of all the chunk's lines
     std::size_t FirstNode = 0;       // where its kept lines go in the tree's list
     std::size_t Matches = 0;         // lines found matching, when the walk matches
+    std::size_t MatchedLeaves = 0;   // leaves kept because they matched
     std::vector<SharedWord> Shared;  // their bits in words shared with a neighbour
 };
 
@@ -246,10 +249,11 @@ struct PruneChunk {
 /// until it has none left. Then every chunk knows where its lines go, and
 /// all write them there at once. The matches are the plan's known bits, or
 /// when the plan has bits to fill, found during the walk (and `matches` set
-/// to their number). Returns the number kept, listed in buffer's first
+/// to their number). `leaves` is set to the matched leaves, counted by the
+/// chunks as they walk. Returns the number kept, listed in buffer's first
 /// entries.
 std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& matcher, const MatchPlan& plan,
-                            std::size_t& matches, std::uint32_t* buffer)
+                            std::size_t& matches, std::size_t& leaves, std::uint32_t* buffer)
 {
     const std::size_t count = source.Count();
     const std::size_t chunkCount = parallel::ChunkCount(count, minLinesPerChunk);
@@ -293,6 +297,7 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
         if (state.matchPending && state.expectedAncestorLevel != SIZE_MAX)
             chunk.PendingLevel = static_cast<long>(state.expectedAncestorLevel);
         chunk.LowestLevel = state.lowestLevel;
+        chunk.MatchedLeaves = state.matchedLeaves;
     });
     if (plan.Out != nullptr) {
         mergeSharedWords(chunks, plan.Out);
@@ -300,6 +305,9 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
         for (const PruneChunk& chunk : chunks)
             matches += chunk.Matches;
     }
+    leaves = 0;
+    for (const PruneChunk& chunk : chunks)
+        leaves += chunk.MatchedLeaves;
 
     // Hand the wishes for ancestors down, last chunk first; an ancestor the
     // chunk kept already for a leaf of its own is not counted twice.
@@ -339,9 +347,12 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
 /// The prune of a well-formed outline from its few matching lines alone:
 /// each matching leaf with those of its ancestors that the leaf before it
 /// did not bring, found by walking back over the levels (runs of deeper
-/// lines passed over whole). No other line is read.
-std::size_t pruneFromMatches(const OutlineLines& source, const std::uint64_t* matched, std::uint32_t* buffer)
+/// lines passed over whole). No other line is read. `leaves` is set to the
+/// matching leaves.
+std::size_t pruneFromMatches(const OutlineLines& source, const std::uint64_t* matched, std::size_t& leaves,
+                             std::uint32_t* buffer)
 {
+    leaves = 0;
     const std::size_t count = source.Count();
     std::size_t kept = 0;
     std::size_t lastLeaf = 0;
@@ -367,6 +378,7 @@ std::size_t pruneFromMatches(const OutlineLines& source, const std::uint64_t* ma
             for (auto ancestor = ancestors.rbegin(); ancestor != ancestors.rend(); ++ancestor)
                 buffer[kept++] = *ancestor;
             buffer[kept++] = static_cast<std::uint32_t>(line);
+            ++leaves;
             lastLeaf = line;
             anyLeaf = true;
         }
@@ -446,40 +458,42 @@ std::size_t pruneExactly(const OutlineLines& source, std::u16string_view filter,
     return kept;
 }
 
-/// The first kept line two or more levels deeper than the one before it (the
-/// first counting as level 0), or count when there is none.
-std::size_t firstLevelJump(const OutlineLines& source, const std::uint32_t* lines, std::size_t count)
+/// The part of the kept lines [0, count) that becomes the tree, and its matches.
+struct PartialTree {
+    std::size_t Nodes = 0;   // up to the first line two or more levels deeper than the node before it
+    std::size_t Matches = 0; // its nodes without children whose text holds the filter
+};
+
+/// One pass over the kept lines of an outline whose levels may jump: where
+/// the tree ends (the first node counting as level 0), and which of its nodes
+/// are left without children and match. A line kept as a leaf of the outline
+/// matched; a line kept because the next one jumps deeper matches only when
+/// its own text holds the filter.
+PartialTree partialTree(const OutlineLines& source, const LineMatcher& matcher, const std::uint32_t* lines,
+                        std::size_t count)
 {
+    const auto matches = [&](std::size_t node) -> std::size_t {
+        const std::size_t line = lines[node];
+        const bool leaf = line + 1 == source.Count() || source.Level(line + 1) <= source.Level(line);
+        return leaf || matcher.Matches(source, line);
+    };
+    PartialTree tree;
     std::size_t before = 0;
     for (std::size_t node = 0; node < count; ++node) {
-        const std::size_t level = source.Level(lines[node]);
-        if (node != 0 && level > before + 1)
-            return node;
-        before = node == 0 ? 0 : level;
-    }
-    return count;
-}
-
-/// How many of the kept lines [0, count) the leaf rule kept, so matched: in
-/// search mode it keeps a line whose next line is not deeper only if it
-/// matches. Counted in parallel chunks.
-std::size_t matchedLeaves(const OutlineLines& source, const std::uint32_t* lines, std::size_t count)
-{
-    const std::size_t chunks = parallel::ChunkCount(count, minLinesPerChunk);
-    std::vector<std::size_t> leaves(chunks, 0);
-    parallel::ForEachChunk(chunks, [&](std::size_t c) {
-        std::size_t found = 0;
-        for (std::size_t node = parallel::ChunkBegin(count, chunks, c); node < parallel::ChunkBegin(count, chunks, c + 1);
-             ++node) {
-            const std::size_t line = lines[node];
-            found += line + 1 == source.Count() || source.Level(line + 1) <= source.Level(line);
+        const std::size_t level = node == 0 ? 0 : source.Level(lines[node]);
+        if (node != 0 && level > before + 1) {
+            tree.Nodes = node;
+            tree.Matches += matches(node - 1); // the last node: nothing follows it
+            return tree;
         }
-        leaves[c] = found;
-    });
-    std::size_t total = 0;
-    for (const std::size_t found : leaves)
-        total += found;
-    return total;
+        if (node != 0 && level <= before)
+            tree.Matches += matches(node - 1);
+        before = level;
+    }
+    tree.Nodes = count;
+    if (count != 0)
+        tree.Matches += matches(count - 1);
+    return tree;
 }
 
 /// What the narrowing cache knows a filter by: its folded text after a unit
@@ -524,6 +538,7 @@ void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16str
         });
     }
     std::size_t failedLine = SIZE_MAX;
+    std::size_t matchedLeaves = 0;
     if (foldedFilter.empty()) {
         // The whole outline: node i is line i, and the line list knows where
         // it first jumps a level.
@@ -533,10 +548,11 @@ void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16str
     } else {
         kept.Listed = true;
         std::uint32_t* const lines = kept.Buffer.Data();
+        LineMatcher matcher(foldedFilter, caseMode);
         if (path != PrunePath::Exact) {
+            matcher.UseCaseSets(sourceLines); // the plain prune reads the letter sets alone
             // Which lines match is looked up or narrowed from earlier filters.
             const NarrowingCacheLease cache(sourceLines);
-            const LineMatcher matcher(foldedFilter, caseMode);
             const std::u16string key = cacheKey(foldedFilter, caseMode);
             NarrowingCache::Filter* slot = nullptr;
             MatchPlan plan = planMatching(*cache, sourceLines, matcher, key, slot);
@@ -551,13 +567,15 @@ void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16str
                 plan.Known = plan.Out; // what the prune reads
                 plan.Out = nullptr;
             }
+            // The prunes of a well-formed outline count its matched leaves as
+            // they go: they are exactly the leaves of its tree.
             if (!sourceLines.WellFormed()) {
                 kept.Count = pruneInOrder(sourceLines, plan.Known, lines);
             } else if (plan.Out == nullptr
                        && (path == PrunePath::FromMatches || fewMatches(matches, sourceLines.Count()))) {
-                kept.Count = pruneFromMatches(sourceLines, plan.Known, lines);
+                kept.Count = pruneFromMatches(sourceLines, plan.Known, matchedLeaves, lines);
             } else { // its leaves come with all their ancestors: no level can jump
-                kept.Count = pruneWellFormed(sourceLines, matcher, plan, matches, lines);
+                kept.Count = pruneWellFormed(sourceLines, matcher, plan, matches, matchedLeaves, lines);
                 if (plan.Out != nullptr)
                     finishSlot(slot, key, matches);
             }
@@ -565,15 +583,14 @@ void RebuildInto(TreeBuilder& tree, const OutlineLines& sourceLines, std::u16str
             kept.Count = pruneExactly(sourceLines, foldedFilter, caseMode, lines);
         }
         if (path == PrunePath::Exact || !sourceLines.WellFormed()) {
-            const std::size_t jump = firstLevelJump(sourceLines, lines, kept.Count);
-            if (jump < kept.Count) {
-                failedLine = lines[jump];
-                kept.Count = jump;
-            }
+            const PartialTree built = partialTree(sourceLines, matcher, lines, kept.Count);
+            if (built.Nodes < kept.Count)
+                failedLine = lines[built.Nodes];
+            kept.Count = built.Nodes;
+            matchedLeaves = built.Matches;
         }
     }
-    const RebuildCounts made{foldedFilter.empty() ? 0 : matchedLeaves(sourceLines, kept.Buffer.Data(), kept.Count),
-                             kept.Count};
+    const RebuildCounts made{matchedLeaves, kept.Count};
     // The nodes before a level error stay in the tree.
     tree.AddLines(std::move(kept));
     counts = made;

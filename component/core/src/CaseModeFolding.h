@@ -71,9 +71,8 @@ ZELM_OUTLINECORE_PRIVATE_EXPORT std::uint32_t RequiredLetterSet(std::u16string_v
 
 /// Whether a line's letter set alone tells if it holds the folded needle:
 /// a one-letter needle whose class holds only units that fold to it. Never in
-/// MatchCase, whose sets cannot tell a from A: there a one-letter filter reads
-/// the text (the benchmark's "e" on English notes takes about three times
-/// AsciiFold's time), every longer filter costs what it costs in AsciiFold.
+/// MatchCase, whose sets cannot tell a from A: there the lines' capitals
+/// decide instead, where the matcher is given them (LineMatcher::UseCaseSets).
 ZELM_OUTLINECORE_PRIVATE_EXPORT bool LetterSetDecides(std::u16string_view foldedNeedle, TCaseMode mode) noexcept;
 
 } // namespace zelm

@@ -1,9 +1,11 @@
 #include "LineMatcher.h"
 
 #include "CaseFold.h"
+#include "NarrowingCache.h"
 #include "ParallelLoops.h"
 
 #include <bit>
+#include <new>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -204,6 +206,31 @@ bool LineMatcher::TextContains(std::u16string_view text, std::size_t readable) c
     });
 }
 
+void LineMatcher::UseCaseSets(const OutlineLines& lines) noexcept
+{
+    if (mode_ != TCaseMode::MatchCase || needle_.empty())
+        return;
+    const std::uint32_t capitals = CapitalsOf(needle_);
+    const bool oneLetter = needle_.size() == 1 && (capitals != 0 || (needle_[0] >= u'a' && needle_[0] <= u'z'));
+    if (capitals == 0 && !oneLetter)
+        return; // a filter of small letters alone: the case sets rule out nothing
+    try {
+        caseSets_ = NarrowingCacheLease::CaseSets(lines);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    needleCapitals_ = capitals;
+    oneLetter_ = oneLetter;
+    smallCapital_ = oneLetter && capitals == 0 ? CapitalBit(static_cast<char16_t>(needle_[0] - 0x20)) : 0;
+}
+
+bool LineMatcher::readsText(const OutlineLines& lines, std::size_t line) const noexcept
+{
+    if (decided_ || (lines.LetterSet(line) & needleSet_) != needleSet_)
+        return false;
+    return caseSets_ == nullptr || decidedByCaseSet(caseSets_[line]) < 0;
+}
+
 bool LineMatcher::ManyCandidates(const OutlineLines& lines) const noexcept
 {
     if (decided_ || needle_.empty())
@@ -213,7 +240,7 @@ bool LineMatcher::ManyCandidates(const OutlineLines& lines) const noexcept
     std::size_t sampled = 0;
     std::size_t admitted = 0;
     for (std::size_t line = 0; line < count; line += step, ++sampled)
-        admitted += (lines.LetterSet(line) & needleSet_) == needleSet_;
+        admitted += readsText(lines, line);
     return admitted * 16 >= sampled;
 }
 

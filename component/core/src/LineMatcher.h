@@ -6,6 +6,7 @@
 #include <Zelm/OutlineCore/OutlineLines.h>
 
 #include "CaseModeFolding.h"
+#include "CaseSets.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,13 +25,29 @@ class ZELM_OUTLINECORE_PRIVATE_EXPORT LineMatcher {
 public:
     explicit LineMatcher(std::u16string_view foldedFilter, TCaseMode mode = TCaseMode::AsciiFold) noexcept;
 
-    bool Matches(const OutlineLines& lines, std::size_t line) const noexcept
+    // Inlined into the prune's walk, whose time it mostly is.
+    [[gnu::always_inline]] bool Matches(const OutlineLines& lines, std::size_t line) const noexcept
     {
         const std::uint32_t set = lines.LetterSet(line);
         if (needle_.empty() || (set & needleSet_) != needleSet_)
             return false;
-        return decided_ || matchesText(lines, line);
+        if (decided_)
+            return true;
+        if (caseSets_ != nullptr) { // MatchCase alone
+            const int decided = decidedByCaseSet(caseSets_[line]);
+            if (decided >= 0)
+                return decided == 1;
+        }
+        return matchesText(lines, line);
     }
+
+    /// In MatchCase, consults the case sets of the lines of `lines` (made on
+    /// the first call for the list, see CaseSets.h) beside their letter sets
+    /// where they tell more: for a filter that holds a capital, and for a
+    /// one-letter filter of A-Z or a-z, which they then decide in nearly
+    /// every line. The matcher may then be used with that list alone.
+    /// Without memory for them it goes on without.
+    void UseCaseSets(const OutlineLines& lines) noexcept;
 
     /// Whether many lines will be searched: the letter sets of a sample of
     /// the lines admit the filter in at least one in sixteen. Then one scan
@@ -53,6 +70,19 @@ public:
     bool TextContains(std::u16string_view text, std::size_t readable) const noexcept;
 
 private:
+    /// Whether Matches reads the line's text: its sets admit the filter and
+    /// do not decide it.
+    bool readsText(const OutlineLines& lines, std::size_t line) const noexcept;
+    /// What a line's case set says, once its letter set admits the filter:
+    /// 1 a match, 0 none, -1 it cannot tell.
+    int decidedByCaseSet(std::uint32_t set) const noexcept
+    {
+        if ((set & needleCapitals_) != needleCapitals_)
+            return 0;
+        if (!oneLetter_)
+            return -1;
+        return smallCapital_ == 0 ? 1 : HoldsSmallLetter(set, smallCapital_);
+    }
     bool matchesText(const OutlineLines& lines, std::size_t line) const noexcept
     {
         const std::u16string_view text = lines.ItemText(line);
@@ -67,6 +97,10 @@ private:
     TCaseMode mode_ = TCaseMode::AsciiFold;
     std::uint32_t needleSet_ = 0;
     bool decided_ = false;
+    const std::uint32_t* caseSets_ = nullptr; // null: the letter sets alone
+    std::uint32_t needleCapitals_ = 0;        // the capitals of the filter
+    bool oneLetter_ = false;                  // a one-letter filter of A-Z or a-z
+    std::uint32_t smallCapital_ = 0;          // a-z: the capital bit of the filter's letter
     UnitAlternatives first_; // the units that fold to the filter's first unit
     UnitAlternatives last_;  // and to its last
     std::size_t width_ = 1;  // tests per end, rounded up to 1, 2 or 4

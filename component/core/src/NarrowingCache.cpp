@@ -1,5 +1,7 @@
 #include "NarrowingCache.h"
 
+#include "CaseSets.h"
+
 #include <algorithm>
 
 namespace zelm {
@@ -80,8 +82,21 @@ std::size_t NarrowingCacheLease::MemoryUsage(const OutlineLines& lines)
     OutlineLines::NarrowingHolder* const holder = lines.narrowing_.get();
     if (holder == nullptr)
         return 0;
+    const std::size_t capitals = holder->CaseSetBytes.load();
     const std::lock_guard lock(holder->Mutex);
-    return holder->Cache ? holder->Cache->MemoryUsage() : 0;
+    return capitals + (holder->Cache ? holder->Cache->MemoryUsage() : 0);
+}
+
+const std::uint32_t* NarrowingCacheLease::CaseSets(const OutlineLines& lines)
+{
+    OutlineLines::NarrowingHolder* const holder = lines.narrowing_.get();
+    if (holder == nullptr)
+        return nullptr;
+    std::call_once(holder->CaseSetsMade, [&] {
+        holder->CaseSets = MakeCaseSets(lines);
+        holder->CaseSetBytes = lines.Count() * sizeof(std::uint32_t);
+    });
+    return holder->CaseSets.get();
 }
 
 void NarrowingCacheLease::Drop(const OutlineLines& lines)

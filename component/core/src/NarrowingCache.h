@@ -3,6 +3,7 @@
 #include <Zelm/OutlineCore/OutlineLines.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -61,6 +62,11 @@ private:
 struct OutlineLines::NarrowingHolder {
     std::mutex Mutex;
     std::unique_ptr<NarrowingCache> Cache;
+    // Each line's capitals (CaseSets.h), made once, for the first
+    // MatchCase filter that asks; no rebuild borrows them, all read them.
+    std::once_flag CaseSetsMade;
+    std::unique_ptr<std::uint32_t[]> CaseSets;
+    std::atomic<std::size_t> CaseSetBytes{0}; // set once they are made
 };
 
 /// The cache of a line list, borrowed for one rebuild and handed back when
@@ -76,11 +82,15 @@ public:
     NarrowingCache& operator*() const noexcept { return *cache_; }
     NarrowingCache* operator->() const noexcept { return cache_.get(); }
 
-    /// Bytes the cache of `lines` holds (0 while it is borrowed).
+    /// Bytes the cache of `lines` holds (its filters 0 while it is borrowed),
+    /// the capitals included.
     static std::size_t MemoryUsage(const OutlineLines& lines);
     /// Forgets every filter of `lines` (for benchmarks that time a first
-    /// search of a filter).
+    /// search of a filter); the capitals stay.
     static void Drop(const OutlineLines& lines);
+    /// The capitals of every line of `lines`, made on the first call; null
+    /// for a list made without derived data (an empty, moved-from one).
+    static const std::uint32_t* CaseSets(const OutlineLines& lines);
 
 private:
     OutlineLines::NarrowingHolder* holder_;
