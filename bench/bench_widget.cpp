@@ -245,6 +245,19 @@ std::vector<Keystroke> typedWord(const std::string& prefix, std::u16string_view 
     return keys;
 }
 
+/// A word taken back letter by letter (Backspace), each keystroke from the
+/// state the one before it left: "walrus" -> "walru", ..., "w" -> "".
+std::vector<Keystroke> erasedWord(const std::string& prefix, std::u16string_view word, OutlineKind kind)
+{
+    std::vector<Keystroke> keys;
+    for (std::size_t length = word.size(); length >= 1; --length) {
+        const QString from = qString(word.substr(0, length));
+        const QString to = from.left(from.size() - 1);
+        keys.push_back({prefix + "\"" + from.toStdString() + "\"->\"" + to.toStdString() + "\"", to, from, kind});
+    }
+    return keys;
+}
+
 // ---------------------------------------------------------------------------
 // The windows. One heavy window lives at a time (the anchors at 10^6 lines hold
 // hundreds of megabytes); asking for another kind or size replaces it.
@@ -736,6 +749,22 @@ std::vector<Keystroke> fileSystemKeys()
     keys.push_back(typed("filesystem/almost_all", FilterAlmostAll, OutlineKind::FileSystem));
     keys.push_back(typed("filesystem/none", FilterNone, OutlineKind::FileSystem));
     keys.push_back({"filesystem/clear", QString(), qString(FilterAlmostAll), OutlineKind::FileSystem});
+    for (Keystroke& key : erasedWord("filesystem/", u"libqt6", OutlineKind::FileSystem))
+        keys.push_back(std::move(key));
+    return keys;
+}
+
+/// The keystrokes of the outline of program sources: "walrus" typed letter
+/// by letter (a few rows, one of them the longest line, 72,575 units), then
+/// taken back to the empty box, "self" (many rows), and back to "" from "e".
+std::vector<Keystroke> pythonKeys()
+{
+    std::vector<Keystroke> keys = typedWord("python/", u"walrus", OutlineKind::PythonSources);
+    for (Keystroke& key : erasedWord("python/", u"walrus", OutlineKind::PythonSources))
+        keys.push_back(std::move(key));
+    keys.push_back(typed("python/\"self\"", u"self", OutlineKind::PythonSources));
+    keys.push_back(typed("python/almost_all", FilterAlmostAll, OutlineKind::PythonSources));
+    keys.push_back({"python/clear", QString(), qString(FilterAlmostAll), OutlineKind::PythonSources});
     return keys;
 }
 
@@ -744,12 +773,16 @@ void registerAll()
 {
     static const std::vector<Keystroke> notes = notesKeys();
     static const std::vector<Keystroke> fileSystem = fileSystemKeys();
+    static const std::vector<Keystroke> python = pythonKeys();
     for (const std::int64_t lines : {tenToThe4, tenToThe5, tenToThe6, tenToThe7}) {
         for (const Keystroke& key : notes)
             timed(benchmark::RegisterBenchmark(("Keystroke/ours/" + key.name).c_str(), BM_KeystrokeOurs, key),
                   lines);
     }
     for (const Keystroke& key : fileSystem)
+        timed(benchmark::RegisterBenchmark(("Keystroke/ours/" + key.name).c_str(), BM_KeystrokeOurs, key),
+              tenToThe6);
+    for (const Keystroke& key : python)
         timed(benchmark::RegisterBenchmark(("Keystroke/ours/" + key.name).c_str(), BM_KeystrokeOurs, key),
               tenToThe6);
     for (const std::int64_t lines : {tenToThe6, tenToThe7}) {
