@@ -65,21 +65,41 @@ std::int32_t LabelRun::advance(QStringView text, qsizetype i, qsizetype& units) 
     return inSubpixels(QFontMetricsF(font_).horizontalAdvance(QChar(unit)));
 }
 
+std::int64_t LabelRun::sum(QStringView text, qsizetype from, qsizetype to, char16_t& highest) const
+{
+    // The table's characters in a tight loop: this runs over every long row
+    // of every paint. The rest (a character not met yet, one past the
+    // table, a surrogate pair) one at a time.
+    const std::int32_t* known = table();
+    const char16_t* units = text.utf16();
+    std::int64_t width = 0;
+    char16_t top = highest; // in a register, not through the reference
+    for (qsizetype i = from; i < to;) {
+        const char16_t unit = units[i];
+        top = std::max(top, unit);
+        if (unit < tableEnd) {
+            const std::int32_t advance = known[unit];
+            if (advance >= 0) {
+                width += advance;
+                ++i;
+                continue;
+            }
+        }
+        qsizetype taken = 1;
+        width += this->advance(text, i, taken);
+        i += taken;
+    }
+    highest = top;
+    return width;
+}
+
 LabelRun::Measure LabelRun::Measured(QStringView text) const
 {
     if (text.size() <= ShapedWhole)
         return {QFontMetrics(font_).horizontalAdvance(text.toString()), false};
-    // The table's characters in a tight loop: this runs for every long row
-    // of every paint.
-    const std::int32_t* known = table();
-    std::int64_t width = 0;
-    bool leftToRight = true;
-    for (qsizetype i = 0, units = 1; i < text.size(); i += units) {
-        const char16_t unit = text[i].unicode();
-        units = 1;
-        leftToRight = leftToRight && unit < firstRightToLeft;
-        width += unit < tableEnd && known[unit] >= 0 ? known[unit] : advance(text, i, units);
-    }
+    char16_t highest = 0;
+    const std::int64_t width = sum(text, 0, text.size(), highest);
+    const bool leftToRight = highest < firstRightToLeft;
     if (!leftToRight && text.size() <= ShapedWholeMixed)
         return {QFontMetrics(font_).horizontalAdvance(text.toString()), false};
     return {toPixels(width), leftToRight};
@@ -89,7 +109,6 @@ LabelRun::Pieces LabelRun::PiecesIn(QStringView text, int left, int right) const
 {
     // Each piece ends PieceUnits after its start, or after the marks that
     // follow there: where the pieces fall depends on the label alone.
-    const std::int32_t* known = table();
     Pieces pieces;
     std::int64_t x = 0;
     const qsizetype size = text.size();
@@ -97,12 +116,8 @@ LabelRun::Pieces LabelRun::PiecesIn(QStringView text, int left, int right) const
         qsizetype end = std::min(size, begin + PieceUnits);
         while (end < size && QChar::isMark(text[end].unicode()))
             ++end;
-        std::int64_t width = 0;
-        for (qsizetype i = begin, units = 1; i < end; i += units) {
-            const char16_t unit = text[i].unicode();
-            units = 1;
-            width += unit < tableEnd && known[unit] >= 0 ? known[unit] : advance(text, i, units);
-        }
+        char16_t highest = 0;
+        const std::int64_t width = sum(text, begin, end, highest);
         const int from = toPixels(x);
         const int to = toPixels(x + width);
         if (from >= right)

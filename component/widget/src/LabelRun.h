@@ -78,6 +78,9 @@ private:
     /// The advance of the character (one unit, or a surrogate pair) at i, in
     /// 64ths of a pixel, and how many units it takes.
     std::int32_t advance(QStringView text, qsizetype i, qsizetype& units) const;
+    /// The advances of the units [from, to) in 64ths of a pixel; raises
+    /// highest to the highest unit among them.
+    std::int64_t sum(QStringView text, qsizetype from, qsizetype to, char16_t& highest) const;
     /// This font's table, found when first needed (a short label needs none).
     std::int32_t* table() const;
 
