@@ -38,26 +38,6 @@ QRect cellOf(const QAbstractItemView& view, const QModelIndex& index, bool inden
     return QRect(cell.right() + 1, cell.top(), view.viewport()->width() - cell.right() - 1, cell.height());
 }
 
-/// Lets the posted repaints run.
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
-    }
-}
-
-/// The viewport as the window's backing store holds it: what the last
-/// repaints, partial ones included, left on screen.
-QImage onScreen(QWidget& window, QWidget* viewport)
-{
-    const QPoint at = viewport->mapTo(&window, QPoint(0, 0));
-    return window.screen()
-        ->grabWindow(window.winId(), at.x(), at.y(), viewport->width(), viewport->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 } // namespace
 
 class RightToLeftTest : public QObject {
