@@ -15,9 +15,10 @@
 //    last letter (for "e" that is the empty box: the whole outline collapsed),
 //    that state is painted and every pending event processed, so each
 //    keystroke starts from the state the user had just seen. The "clear"
-//    keystroke goes from "e" to the empty box. Counters: rebuild_ms (setText
-//    alone), layout_paint_ms (the grab alone), worst_ms (the slowest single
-//    keystroke of the run).
+//    keystroke goes from "e" to the empty box; the "x"->"y" ones take a
+//    letter back (Backspace), from the state the filter "x" left. Counters:
+//    rebuild_ms (setText alone), layout_paint_ms (the grab alone), worst_ms
+//    (the slowest single keystroke of the run).
 //  - Keystroke/QTreeWidget: one QTreeWidgetItem per kept node, rebuilt per
 //    keystroke: clear(), items created from the zelm::OutlineTree that
 //    zelm::BuildTree keeps for the filter, addTopLevelItems, expandAll, grab.
