@@ -124,4 +124,20 @@ inline QImage onScreen(QWidget& window, QWidget* viewport)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+/// How many of the viewport's pixels on screen a whole repaint changes:
+/// none when the partial repaints (a scroll's uncovered strip) painted what
+/// a whole repaint paints.
+inline int pixelsAWholeRepaintChanges(QWidget& window, QWidget* viewport)
+{
+    const QImage shown = onScreen(window, viewport);
+    viewport->update();
+    settle();
+    const QImage repainted = onScreen(window, viewport);
+    int differ = 0;
+    for (int y = 0; y < repainted.height(); ++y)
+        for (int x = 0; x < repainted.width(); ++x)
+            differ += shown.pixel(x, y) != repainted.pixel(x, y);
+    return differ;
+}
+
 } // namespace fixture

@@ -113,15 +113,7 @@ private Q_SLOTS:
             bar->setValue(bar->value() + step);
             settle();
         }
-        const QImage scrolled = onScreen(f.window, f.tree->viewport());
-        f.tree->viewport()->update();
-        settle();
-        const QImage repainted = onScreen(f.window, f.tree->viewport());
-        int differ = 0;
-        for (int y = 0; y < repainted.height(); ++y)
-            for (int x = 0; x < repainted.width(); ++x)
-                differ += scrolled.pixel(x, y) != repainted.pixel(x, y);
-        QCOMPARE(differ, 0);
+        QCOMPARE(pixelsAWholeRepaintChanges(f.window, f.tree->viewport()), 0);
     }
 
     void anOccurrenceAcrossPiecesIsHighlightedWhole_data()
