@@ -42,6 +42,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -204,19 +206,41 @@ void atEverySize(benchmark::internal::Benchmark* benchmark)
     benchmark->ArgName("rows")->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-/// A repaint of a screen of rows whose labels are `units` code units long
-/// (1000 lines, the whole outline expanded), scrolled `scrolled` pixels right.
+/// A label of `units` code units for line `line`: its number, then words
+/// drawn from a small list by a generator seeded with the line, so that no
+/// two rows hold the same text (and no row's piece is another's).
+std::u16string labelFor(int line, std::size_t units)
+{
+    static const std::u16string_view words[] = {u"lorem", u"ipsum", u"dolor", u"sit", u"amet", u"consectetur",
+                                                u"adipiscing", u"elit", u"sed", u"do", u"eiusmod", u"tempor",
+                                                u"incididunt", u"ut", u"labore", u"et", u"magna", u"aliqua"};
+    std::u16string label;
+    for (const char c : std::to_string(line))
+        label += static_cast<char16_t>(c);
+    std::uint32_t state = 2'654'435'761u * static_cast<std::uint32_t>(line + 1);
+    while (label.size() < units) {
+        state = state * 1'664'525u + 1'013'904'223u;
+        label += u' ';
+        label += words[(state >> 16) % std::size(words)];
+    }
+    label.resize(units);
+    return label;
+}
+
+/// A paint of an 800 x 600 screen of rows whose labels are `units` code
+/// units long (1000 lines, the whole outline expanded), scrolled `scrolled`
+/// pixels right. With `fresh` 0 the same screen is repainted (a repaint, a
+/// hover); with 1 each paint shows rows not painted for the last 30 screens
+/// (a keystroke, a page down): the view is scrolled a page down, untimed,
+/// and the whole viewport painted.
 void BM_PaintLabels(benchmark::State& state)
 {
     const auto units = static_cast<std::size_t>(state.range(0));
     const int scrolled = static_cast<int>(state.range(1));
+    const bool fresh = state.range(2) != 0;
     std::string bytes = "\xFF\xFE";
-    std::u16string label;
-    while (label.size() < units)
-        label += u"Lorem ipsum dolor sit amet, ";
-    label.resize(units);
     for (int line = 0; line < 1000; ++line)
-        appendLine(bytes, line % 10 == 0 ? 0 : 1, label);
+        appendLine(bytes, line % 10 == 0 ? 0 : 1, labelFor(line, units));
     const auto path = folder().WriteFile("labels-" + std::to_string(units) + ".txt", bytes);
     QWidget top;
     auto* tree = new TZelmSearchTreeview(&top);
@@ -231,7 +255,14 @@ void BM_PaintLabels(benchmark::State& state)
     settle();
     tree->horizontalScrollBar()->setValue(scrolled);
     settle();
+    QScrollBar* vertical = tree->verticalScrollBar();
+    int page = 0;
     for (auto _ : state) {
+        if (fresh) {
+            page = (page + 1) % 30;
+            vertical->setValue(page * vertical->pageStep());
+            settle();
+        }
         const Clock::time_point start = Clock::now();
         tree->viewport()->repaint();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
@@ -241,12 +272,10 @@ void BM_PaintLabels(benchmark::State& state)
 
 BENCHMARK(BM_WholeExpandedSet)->Apply(atEverySize)->Iterations(5);
 BENCHMARK(BM_PaintLabels)
-    ->ArgNames({"units", "scrolled"})
-    ->Args({20, 0})
-    ->Args({200, 0})
-    ->Args({4096, 0})
-    ->Args({100000, 0})
-    ->Args({100000, 20000})
+    ->ArgNames({"units", "scrolled", "fresh"})
+    ->ArgsProduct({{20, 200, 4096, 100000}, {0}, {0, 1}})
+    ->Args({100000, 20000, 0})
+    ->Args({100000, 20000, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

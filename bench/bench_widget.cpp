@@ -15,9 +15,10 @@
 //    last letter (for "e" that is the empty box: the whole outline collapsed),
 //    that state is painted and every pending event processed, so each
 //    keystroke starts from the state the user had just seen. The "clear"
-//    keystroke goes from "e" to the empty box. Counters: rebuild_ms (setText
-//    alone), layout_paint_ms (the grab alone), worst_ms (the slowest single
-//    keystroke of the run).
+//    keystroke goes from "e" to the empty box; the "x"->"y" ones take a
+//    letter back (Backspace), from the state the filter "x" left. Counters:
+//    rebuild_ms (setText alone), layout_paint_ms (the grab alone), worst_ms
+//    (the slowest single keystroke of the run).
 //  - Keystroke/ours_images: the same at 10^6 lines with both image lists set
 //    (16 x 16 icons) and OnGetImageIndex/OnGetSelectedIndex setting each
 //    painted row's indexes (a state image on every top-level node): next to
@@ -247,6 +248,19 @@ std::vector<Keystroke> typedWord(const std::string& prefix, std::u16string_view 
     for (std::size_t length = 1; length <= word.size(); ++length) {
         const std::u16string_view text = word.substr(0, length);
         keys.push_back(typed(prefix + "\"" + QString(qString(text)).toStdString() + "\"", text, kind));
+    }
+    return keys;
+}
+
+/// A word taken back letter by letter (Backspace), each keystroke from the
+/// state the one before it left: "walrus" -> "walru", ..., "w" -> "".
+std::vector<Keystroke> erasedWord(const std::string& prefix, std::u16string_view word, OutlineKind kind)
+{
+    std::vector<Keystroke> keys;
+    for (std::size_t length = word.size(); length >= 1; --length) {
+        const QString from = qString(word.substr(0, length));
+        const QString to = from.left(from.size() - 1);
+        keys.push_back({prefix + "\"" + from.toStdString() + "\"->\"" + to.toStdString() + "\"", to, from, kind});
     }
     return keys;
 }
@@ -766,6 +780,22 @@ std::vector<Keystroke> fileSystemKeys()
     keys.push_back(typed("filesystem/almost_all", FilterAlmostAll, OutlineKind::FileSystem));
     keys.push_back(typed("filesystem/none", FilterNone, OutlineKind::FileSystem));
     keys.push_back({"filesystem/clear", QString(), qString(FilterAlmostAll), OutlineKind::FileSystem});
+    for (Keystroke& key : erasedWord("filesystem/", u"libqt6", OutlineKind::FileSystem))
+        keys.push_back(std::move(key));
+    return keys;
+}
+
+/// The keystrokes of the outline of program sources: "walrus" typed letter
+/// by letter (a few rows, one of them the longest line, 72,575 units), then
+/// taken back to the empty box, "self" (many rows), and back to "" from "e".
+std::vector<Keystroke> pythonKeys()
+{
+    std::vector<Keystroke> keys = typedWord("python/", u"walrus", OutlineKind::PythonSources);
+    for (Keystroke& key : erasedWord("python/", u"walrus", OutlineKind::PythonSources))
+        keys.push_back(std::move(key));
+    keys.push_back(typed("python/\"self\"", u"self", OutlineKind::PythonSources));
+    keys.push_back(typed("python/almost_all", FilterAlmostAll, OutlineKind::PythonSources));
+    keys.push_back({"python/clear", QString(), qString(FilterAlmostAll), OutlineKind::PythonSources});
     return keys;
 }
 
@@ -774,12 +804,16 @@ void registerAll()
 {
     static const std::vector<Keystroke> notes = notesKeys();
     static const std::vector<Keystroke> fileSystem = fileSystemKeys();
+    static const std::vector<Keystroke> python = pythonKeys();
     for (const std::int64_t lines : {tenToThe4, tenToThe5, tenToThe6, tenToThe7}) {
         for (const Keystroke& key : notes)
             timed(benchmark::RegisterBenchmark(("Keystroke/ours/" + key.name).c_str(), BM_KeystrokeOurs, key),
                   lines);
     }
     for (const Keystroke& key : fileSystem)
+        timed(benchmark::RegisterBenchmark(("Keystroke/ours/" + key.name).c_str(), BM_KeystrokeOurs, key),
+              tenToThe6);
+    for (const Keystroke& key : python)
         timed(benchmark::RegisterBenchmark(("Keystroke/ours/" + key.name).c_str(), BM_KeystrokeOurs, key),
               tenToThe6);
     for (const Keystroke& key : notes)

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -102,5 +103,41 @@ struct TreeWindow {
     QLineEdit* edit;
     TZelmSearchTreeview* tree;
 };
+
+/// Lets the posted repaints run.
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+}
+
+/// The viewport as the window's backing store holds it: what the last
+/// repaints, partial ones included, left on screen.
+inline QImage onScreen(QWidget& window, QWidget* viewport)
+{
+    const QPoint at = viewport->mapTo(&window, QPoint(0, 0));
+    return window.screen()
+        ->grabWindow(window.winId(), at.x(), at.y(), viewport->width(), viewport->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+/// How many of the viewport's pixels on screen a whole repaint changes:
+/// none when the partial repaints (a scroll's uncovered strip) painted what
+/// a whole repaint paints.
+inline int pixelsAWholeRepaintChanges(QWidget& window, QWidget* viewport)
+{
+    const QImage shown = onScreen(window, viewport);
+    viewport->update();
+    settle();
+    const QImage repainted = onScreen(window, viewport);
+    int differ = 0;
+    for (int y = 0; y < repainted.height(); ++y)
+        for (int x = 0; x < repainted.width(); ++x)
+            differ += shown.pixel(x, y) != repainted.pixel(x, y);
+    return differ;
+}
 
 } // namespace fixture

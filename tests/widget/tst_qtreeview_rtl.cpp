@@ -38,26 +38,6 @@ QRect cellOf(const QAbstractItemView& view, const QModelIndex& index, bool inden
     return QRect(cell.right() + 1, cell.top(), view.viewport()->width() - cell.right() - 1, cell.height());
 }
 
-/// Lets the posted repaints run.
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
-    }
-}
-
-/// The viewport as the window's backing store holds it: what the last
-/// repaints, partial ones included, left on screen.
-QImage onScreen(QWidget& window, QWidget* viewport)
-{
-    const QPoint at = viewport->mapTo(&window, QPoint(0, 0));
-    return window.screen()
-        ->grabWindow(window.winId(), at.x(), at.y(), viewport->width(), viewport->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 } // namespace
 
 class RightToLeftTest : public QObject {
@@ -169,20 +149,13 @@ private Q_SLOTS:
         settle();
         const QImage scrolled = onScreen(f.window, f.tree->viewport());
         QVERIFY(scrolled != before);
-        f.tree->viewport()->update();
-        settle();
-        const QImage repainted = onScreen(f.window, f.tree->viewport());
-        int differ = 0;
-        for (int y = 0; y < repainted.height(); ++y)
-            for (int x = 0; x < repainted.width(); ++x)
-                differ += scrolled.pixel(x, y) != repainted.pixel(x, y);
-        QCOMPARE(differ, 0);
+        QCOMPARE(pixelsAWholeRepaintChanges(f.window, f.tree->viewport()), 0);
         // Right to left, the content moved right: more of the label's end shows.
         QCOMPARE(f.tree->LabelRect(f.index(label)), labelBefore.translated(40, 0));
         // Presses follow: the short label's ink is where its hit test is.
         const QModelIndex shortLabel = f.index(u"Short"_s);
         const QRect shortRect = f.tree->LabelRect(shortLabel);
-        const auto [first, last] = inkRange(repainted, f.tree->visualRect(shortLabel),
+        const auto [first, last] = inkRange(onScreen(f.window, f.tree->viewport()), f.tree->visualRect(shortLabel),
                                             f.tree->palette().color(QPalette::Base).rgb());
         QVERIFY(first <= last);
         QVERIFY2(shortRect.left() <= first && last <= shortRect.right(),

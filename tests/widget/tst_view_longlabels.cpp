@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QScrollBar>
+#include <QStyle>
 
 using namespace fixture;
 
@@ -47,17 +48,131 @@ class LongLabelsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void aLongLabelIsMeasuredAsItsCharacters_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("long") << longLabel(3000) << false;
+        QTest::newRow("long, bold") << longLabel(3000) << true;
+        QTest::newRow("just past the shaped length") << longLabel(60) << false;
+        QTest::newRow("just past the shaped length, bold") << longLabel(60) << true;
+        QTest::newRow("with Hebrew, shaped whole") << longLabel(60) + QStringLiteral(" \u05E9\u05DC\u05D5\u05DD") << false;
+        QTest::newRow("with Hebrew, long") << longLabel(3000) + QStringLiteral(" \u05E9\u05DC\u05D5\u05DD") << false;
+    }
+
     void aLongLabelIsMeasuredAsItsCharacters()
     {
         // Past the length shaped whole, the label's width is the sum of its
-        // characters' advances: for plain Latin text within a few pixels of
-        // the shaped width, never a screen away.
-        TreeWindow f(QStringLiteral("0:") + longLabel(3000), {400, 200});
+        // characters' advances, in the font it is painted in: for plain text
+        // within a few pixels of the shaped width, never a screen away.
+        QFETCH(QString, label);
+        QFETCH(bool, bold);
+        TreeWindow f(QStringLiteral("0:") + label, {400, 200});
+        f.tree->SetOnCustomDrawItem([bold](TZelmSearchTreeview* sender, const TTreeNode&, TCustomDrawState, bool&) {
+            if (bold)
+                sender->Canvas()->Font.Style = fsBold;
+        });
         f.Show();
+        f.tree->viewport()->grab(); // painted, so in its own font
         const QModelIndex index = f.tree->model()->index(0, 0);
-        const int shaped = QFontMetrics(f.tree->font()).horizontalAdvance(longLabel(3000));
-        const int measured = f.tree->LabelRect(index).width();
-        QVERIFY2(std::abs(measured - shaped) < shaped / 100 + 20, qPrintable(QStringLiteral("%1 vs %2").arg(measured).arg(shaped)));
+        const QFont font = bold ? WithFontStyles(f.tree->font(), fsBold) : f.tree->font();
+        const int shaped = QFontMetrics(font).horizontalAdvance(label);
+        const int margin = f.tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f.tree) + 1;
+        const int measured = f.tree->LabelRect(index).width() - 2 * margin;
+        QVERIFY2(std::abs(measured - shaped) <= shaped / 100 + 3,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(measured).arg(shaped)));
+    }
+
+    void aScrolledViewLooksAsAWholeRepaint_data()
+    {
+        QTest::addColumn<int>("units");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<int>("step"); // pixels a scroll moves
+        QTest::newRow("just past the shaped length") << 70 << false << 37;
+        QTest::newRow("long, small steps") << 5000 << false << 13;
+        QTest::newRow("long, larger steps") << 5000 << false << 150;
+        QTest::newRow("long, right to left") << 5000 << true << 37;
+    }
+
+    void aScrolledViewLooksAsAWholeRepaint()
+    {
+        // A scroll moves what is painted and paints only the strip it
+        // uncovers: the pieces painted then must put every glyph where a
+        // whole repaint puts it.
+        QFETCH(int, units);
+        QFETCH(bool, rightToLeft);
+        QFETCH(int, step);
+        TreeWindow f(QStringLiteral("0:Top;1:") + longLabel(units) + QStringLiteral(";1:Short"), {240, 200});
+        f.tree->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        f.tree->FullExpand();
+        f.Show();
+        QScrollBar* bar = f.tree->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() >= 4 * step);
+        settle();
+        for (int i = 0; i < 4; ++i) {
+            bar->setValue(bar->value() + step);
+            settle();
+        }
+        QCOMPARE(pixelsAWholeRepaintChanges(f.window, f.tree->viewport()), 0);
+    }
+
+    void anOccurrenceAcrossPiecesIsHighlightedWhole_data()
+    {
+        QTest::addColumn<int>("at"); // where the occurrence starts, in units
+        QTest::newRow("inside the first piece") << 10;
+        QTest::newRow("across the first pieces' border") << 29;
+        QTest::newRow("far in") << 1500;
+    }
+
+    void anOccurrenceAcrossPiecesIsHighlightedWhole()
+    {
+        QFETCH(int, at);
+        QString label = longLabel(3000);
+        label.replace(at, 7, QStringLiteral("zquxwvy"));
+        TreeWindow f(QStringLiteral("0:Top;1:") + label, {400, 200});
+        f.tree->SetSearchBox(f.edit);
+        f.tree->SetHighlightMatches(true);
+        f.Show();
+        f.edit->setText(QStringLiteral("zquxwvy"));
+        const QModelIndex index = f.index(label);
+        QVERIFY(index.isValid());
+        // The occurrence where the characters' advances put it, in sight.
+        const QFontMetricsF metrics(f.tree->font());
+        auto advanceTo = [&](int units) {
+            qreal x = 0;
+            for (int i = 0; i < units; ++i)
+                x += metrics.horizontalAdvance(label[i]);
+            return qRound(x);
+        };
+        const int margin = f.tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f.tree) + 1;
+        QScrollBar* bar = f.tree->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > advanceTo(at));
+        bar->setValue(std::max(0, advanceTo(at) - 100));
+        const QRect rect = f.tree->LabelRect(index);
+        const int from = rect.left() + margin + advanceTo(at);
+        const int to = rect.left() + margin + advanceTo(at + 7) - 1;
+        QVERIFY(from >= 0 && to < f.tree->viewport()->width());
+
+        const QRgb highlight = f.tree->palette().color(QPalette::Active, QPalette::Highlight).rgb() & 0xFFFFFF;
+        const QImage lit = f.tree->viewport()->grab().toImage();
+        QList<bool> columns(lit.width(), false);
+        for (int x = 0; x < lit.width(); ++x)
+            for (int y = rect.top(); y <= rect.bottom() && !columns[x]; ++y)
+                columns[x] = (lit.pixel(x, y) & 0xFFFFFF) == highlight;
+        // One run of highlighted columns, where the characters are.
+        const int first = int(columns.indexOf(true));
+        const int last = int(columns.lastIndexOf(true));
+        QVERIFY2(first >= 0 && std::abs(first - from) <= 2 && std::abs(last - to) <= 2,
+                 qPrintable(QStringLiteral("%1..%2, wanted %3..%4").arg(first).arg(last).arg(from).arg(to)));
+        QCOMPARE(longestGap(columns, first, last + 1), 0);
+        // And the rest of the row as without highlighting.
+        f.tree->SetHighlightMatches(false);
+        const QImage plain = f.tree->viewport()->grab().toImage();
+        int differing = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                differing += (x < first - 2 || x > last + 2) && lit.pixel(x, y) != plain.pixel(x, y);
+        QCOMPARE(differing, 0);
     }
 
     void whatIsInSightIsPainted_data()

@@ -1,5 +1,6 @@
 #include "CustomDrawDelegate.h"
 
+#include "LabelLayout.h"
 #include "LabelRun.h"
 #include "SearchTreeviewPrivate.h"
 
@@ -7,6 +8,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace zelm {
 
@@ -41,10 +44,26 @@ QFont CustomDrawDelegate::PaintedFont(NodeId node) const
 QRect CustomDrawDelegate::LabelRect(const QStyleOptionViewItem& option, const QString& text, const QFont& font,
                                     const QWidget* widget)
 {
+    return labelRectOfWidth(option, LabelRun(font).Width(text), widget);
+}
+
+QRect CustomDrawDelegate::labelRectOfWidth(const QStyleOptionViewItem& option, int textWidth, const QWidget* widget)
+{
     const QStyle* style = widget ? widget->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const int width = LabelRun(font).Width(text) + 2 * margin;
-    return {option.rect.left(), option.rect.top(), width, option.rect.height()};
+    return {option.rect.left(), option.rect.top(), textWidth + 2 * margin, option.rect.height()};
+}
+
+QRect CustomDrawDelegate::PaintedLabel(const QModelIndex& index) const
+{
+    return index == paintedIndex_ ? paintedLabel_ : QRect();
+}
+
+const LabelRun& CustomDrawDelegate::runIn(const QFont& font) const
+{
+    if (!run_ || run_->Font() != font)
+        run_.emplace(font);
+    return *run_;
 }
 
 QSize CustomDrawDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -88,8 +107,7 @@ bool CustomDrawDelegate::customDraw(const QStyleOptionViewItem& option, const QM
 void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const TZelmSearchTreeviewPrivate* d = TZelmSearchTreeviewPrivate::get(tree_);
-    // Only the start of a huge label: the rest lies beyond any scrolling.
-    const QString text = tree_->PaintedText(index);
+    paintedIndex_ = QModelIndex();
     bool selectionShown = false;
     TCustomDrawState state;
     if (!customDraw(option, index, painter, selectionShown, state))
@@ -106,14 +124,24 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         paintedStyles_.remove(node);
     else
         paintedStyles_.insert(node, canvas.Font.Style);
+    // Only the start of a huge label (the rest lies beyond any scrolling),
+    // read in place: a row copies no more of its label than it paints.
+    const std::u16string_view whole = d->nodes().Text(node);
+    const QStringView text(whole.data(),
+                           static_cast<qsizetype>(std::min<std::size_t>(whole.size(),
+                                                                        TZelmSearchTreeview::MaxPaintedLabelUnits)));
     // Laid out left to right, then put where the row's direction wants it.
+    // Measured once: the view notes the label's extent from here too.
     QStyleOptionViewItem logical = option;
     logical.rect = d->onScreen(option.rect);
     const QRect logicalCell = logical.rect;
     logical.rect.setLeft(logicalCell.left() + d->imagesWidth(node)); // the label starts right of the images
-    const LabelRun run(font);
-    const int textWidth = run.Width(text);
-    const QRect label = d->onScreen(LabelRect(logical, text, font, tree_));
+    const LabelRun& run = runIn(font);
+    const LabelRun::Measure measure = run.Measured(text);
+    const int textWidth = measure.Width;
+    paintedLabel_ = labelRectOfWidth(logical, textWidth, tree_);
+    paintedIndex_ = index;
+    const QRect label = d->onScreen(paintedLabel_);
     const int margin = (label.width() - textWidth) / 2;
     const QColor background = backgroundOf(canvas, option, palette, group);
 
@@ -129,14 +157,31 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     d->paintImages(painter, logicalCell, index, option.state.testFlag(QStyle::State_Selected), selectionShown);
     painter->setFont(font);
     painter->setPen(canvas.Font.Color.Resolve(palette, group));
-    // Only what lies in sight is shaped: of a long label, the slice the
-    // viewport shows, where the label's measure puts it.
+    // Only what lies in sight is shaped: of a long label, the pieces or the
+    // slice the viewport shows, where the label's measure puts them.
     const int textLeft = label.left() + margin;
-    const LabelRun::Slice shown = run.Visible(text, -textLeft, tree_->viewport()->width() - textLeft);
-    const QRect textRect(textLeft + shown.X, label.top(), label.right() + 1 - margin - textLeft - shown.X, label.height());
-    const QString slice = QStringView(text).mid(shown.Begin, shown.End - shown.Begin).toString();
-    if (!d->results.PaintLabel(painter, index, text.size(), shown.Begin, slice, textRect, font, background))
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, slice);
+    const int sightLeft = -textLeft;
+    const int sightRight = tree_->viewport()->width() - textLeft;
+    if (measure.InPieces) {
+        // Its characters run left to right whatever the row's direction.
+        painter->setLayoutDirection(Qt::LeftToRight);
+        for (const LabelRun::Piece& piece : run.PiecesIn(text, sightLeft, sightRight)) {
+            const QString part = text.mid(piece.Begin, piece.End - piece.Begin).toString();
+            const QRect partRect(textLeft + piece.X, label.top(), piece.Width, label.height());
+            if (!d->results.PaintLabel(painter, index, text.size(), piece.Begin, part, partRect, font, background)) {
+                const LabelLayout& layout = layouts_.Get(part, font, Qt::LeftToRight, painter->device());
+                layout.Draw(painter, layout.OriginIn(partRect));
+            }
+        }
+    } else {
+        const LabelRun::Slice shown = run.Visible(text, textWidth, sightLeft, sightRight);
+        const QRect textRect(textLeft + shown.X, label.top(), label.right() + 1 - margin - textLeft - shown.X,
+                             label.height());
+        const QString slice = text.mid(shown.Begin, shown.End - shown.Begin).toString();
+        if (!d->results.PaintLabel(painter, index, text.size(), shown.Begin, slice, textRect, font, background))
+            painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                              slice);
+    }
     QStyleOptionFocusRect focus;
     focus.initFrom(tree_);
     if (d->keyboardInUse)

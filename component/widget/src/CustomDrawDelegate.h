@@ -5,8 +5,13 @@
 #include <Zelm/SearchTreeview/CustomDraw.h>
 #include <Zelm/OutlineCore/TreeBuilder.h>
 
+#include "LabelLayout.h"
+#include "LabelRun.h"
+
 #include <QHash>
 #include <QStyledItemDelegate>
+
+#include <optional>
 
 namespace zelm {
 
@@ -48,14 +53,29 @@ public:
     /// Forgets them all: the next rebuild reuses the node ids.
     void ForgetPaintedFonts();
 
+    /// The label's rectangle (laid out left to right, as LabelRect gives it)
+    /// of the row just painted, when index is that row and its label was
+    /// painted here; an invalid rectangle otherwise. It spares the view a
+    /// second measure of every row it paints.
+    QRect PaintedLabel(const QModelIndex& index) const;
+
 private:
     /// Presets the canvas, raises the custom-draw event; returns DefaultDraw.
     bool customDraw(const QStyleOptionViewItem& option, const QModelIndex& index, QPainter* painter,
                     bool& selectionShown, TCustomDrawState& state) const;
 
+    /// LabelRect for a text of textWidth pixels.
+    static QRect labelRectOfWidth(const QStyleOptionViewItem& option, int textWidth, const QWidget* widget);
+    /// A run in font, kept while the rows are painted in it.
+    const LabelRun& runIn(const QFont& font) const;
+
     TZelmSearchTreeview* tree_;
     // Only the nodes painted in other styles than the tree's font: a few.
     mutable QHash<NodeId, TFontStyles> paintedStyles_;
+    mutable std::optional<LabelRun> run_;
+    mutable LabelLayoutCache layouts_;
+    mutable QModelIndex paintedIndex_;
+    mutable QRect paintedLabel_;
 };
 
 } // namespace zelm

@@ -1,7 +1,11 @@
 #include "LabelRun.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 
 namespace zelm {
@@ -9,82 +13,156 @@ namespace zelm {
 namespace {
 
 constexpr char16_t tableEnd = 0x3000; // Latin, Greek, Cyrillic, ... : the characters most labels hold
+constexpr char16_t firstRightToLeft = 0x0590; // Hebrew: from here on, text may run right to left or join
+constexpr int subpixels = 64;         // advances are summed in 64ths of a pixel, as the shaper places glyphs
 
 /// The advance tables of the fonts met, kept per font: a paint meets one or
 /// two. (A map: its entries stay where they are as others come.)
-std::vector<std::int16_t>& tableFor(const QFont& font)
+std::vector<std::int32_t>& tableFor(const QFont& font)
 {
-    static std::map<QString, std::vector<std::int16_t>> tables;
-    std::vector<std::int16_t>& table = tables[font.key()];
+    static std::map<QString, std::vector<std::int32_t>> tables;
+    std::vector<std::int32_t>& table = tables[font.key()];
     if (table.empty())
         table.assign(tableEnd, -1);
     return table;
+}
+
+std::int32_t inSubpixels(qreal advance)
+{
+    return static_cast<std::int32_t>(std::lround(advance * subpixels));
+}
+
+int toPixels(std::int64_t subpixelWidth)
+{
+    return static_cast<int>((subpixelWidth + subpixels / 2) / subpixels);
 }
 
 } // namespace
 
 LabelRun::LabelRun(const QFont& font) : font_(font) {}
 
-
-int LabelRun::advance(QStringView text, qsizetype i, qsizetype& units) const
+std::int32_t* LabelRun::table() const
 {
-    const QChar unit = text[i];
-    if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-        units = 2;
-        return QFontMetrics(font_).horizontalAdvance(text.mid(i, 2).toString());
-    }
-    units = 1;
-    if (unit.unicode() < tableEnd) {
-        if (!advances_)
-            advances_ = &tableFor(font_);
-        std::int16_t& known = (*advances_)[unit.unicode()];
-        if (known < 0)
-            known = static_cast<std::int16_t>(QFontMetrics(font_).horizontalAdvance(unit));
-        return known;
-    }
-    return QFontMetrics(font_).horizontalAdvance(unit);
+    if (!advances_)
+        advances_ = &tableFor(font_);
+    return advances_->data();
 }
 
-int LabelRun::Width(QStringView text) const
+std::int32_t LabelRun::advance(QStringView text, qsizetype i, qsizetype& units) const
 {
-    if (text.size() <= ShapedWhole)
-        return QFontMetrics(font_).horizontalAdvance(text.toString());
-    int width = 0;
-    for (qsizetype i = 0, units = 1; i < text.size(); i += units)
-        width += advance(text, i, units);
+    const char16_t unit = text[i].unicode();
+    units = 1;
+    if (unit < tableEnd) {
+        std::int32_t& known = table()[unit];
+        if (known < 0)
+            known = inSubpixels(QFontMetricsF(font_).horizontalAdvance(QChar(unit)));
+        return known;
+    }
+    if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        units = 2;
+        return inSubpixels(QFontMetricsF(font_).horizontalAdvance(text.mid(i, 2).toString()));
+    }
+    return inSubpixels(QFontMetricsF(font_).horizontalAdvance(QChar(unit)));
+}
+
+std::int64_t LabelRun::sum(QStringView text, qsizetype from, qsizetype to, char16_t& highest) const
+{
+    // The table's characters in a tight loop: this runs over every long row
+    // of every paint. The rest (a character not met yet, one past the
+    // table, a surrogate pair) one at a time.
+    const std::int32_t* known = table();
+    const char16_t* units = text.utf16();
+    std::int64_t width = 0;
+    char16_t top = highest; // in a register, not through the reference
+    for (qsizetype i = from; i < to;) {
+        const char16_t unit = units[i];
+        top = std::max(top, unit);
+        if (unit < tableEnd) {
+            const std::int32_t advance = known[unit];
+            if (advance >= 0) {
+                width += advance;
+                ++i;
+                continue;
+            }
+        }
+        qsizetype taken = 1;
+        width += this->advance(text, i, taken);
+        i += taken;
+    }
+    highest = top;
     return width;
 }
 
-LabelRun::Slice LabelRun::Visible(QStringView text, int left, int right) const
+LabelRun::Measure LabelRun::Measured(QStringView text) const
 {
-    if (text.size() <= ShapedWhole || (left <= 0 && right >= Width(text)))
+    if (text.size() <= ShapedWhole)
+        return {QFontMetrics(font_).horizontalAdvance(text.toString()), false};
+    char16_t highest = 0;
+    const std::int64_t width = sum(text, 0, text.size(), highest);
+    const bool leftToRight = highest < firstRightToLeft;
+    if (!leftToRight && text.size() <= ShapedWholeMixed)
+        return {QFontMetrics(font_).horizontalAdvance(text.toString()), false};
+    return {toPixels(width), leftToRight};
+}
+
+LabelRun::Pieces LabelRun::PiecesIn(QStringView text, int left, int right) const
+{
+    // Each piece ends PieceUnits after its start, or after the marks that
+    // follow there: where the pieces fall depends on the label alone.
+    Pieces pieces;
+    std::int64_t x = 0;
+    const qsizetype size = text.size();
+    for (qsizetype begin = 0; begin < size;) {
+        qsizetype end = std::min(size, begin + PieceUnits);
+        while (end < size && QChar::isMark(text[end].unicode()))
+            ++end;
+        char16_t highest = 0;
+        const std::int64_t width = sum(text, begin, end, highest);
+        const int from = toPixels(x);
+        const int to = toPixels(x + width);
+        if (from >= right)
+            break;
+        if (to > left)
+            pieces.append({begin, end, from, to - from});
+        x += width;
+        begin = end;
+    }
+    return pieces;
+}
+
+LabelRun::Slice LabelRun::Visible(QStringView text, int width, int left, int right) const
+{
+    if (text.size() <= ShapedWholeMixed || (left <= 0 && right >= width))
         return {0, text.size(), 0};
     // A few characters more on either side, so that what shaping joins at
     // the slice's ends still lies outside the sight.
-    constexpr int spare = 4;
-    Slice slice;
-    int x = 0;
+    constexpr std::size_t spare = 2;
+    const std::int64_t leftEdge = std::int64_t{left} * subpixels;
+    const std::int64_t rightEdge = std::int64_t{right} * subpixels;
+    std::int64_t x = 0;
     qsizetype i = 0;
     qsizetype units = 1;
-    std::vector<std::pair<qsizetype, int>> recent; // the last characters' starts
+    // The starts of the last `spare` characters before the sight, in a ring.
+    std::array<std::pair<qsizetype, std::int64_t>, spare> recent{};
+    std::size_t seen = 0;
     for (; i < text.size(); i += units) {
-        const int width = advance(text, i, units);
-        if (x + width > left)
+        const std::int32_t step = advance(text, i, units);
+        if (x + step > leftEdge)
             break;
-        recent.emplace_back(i, x);
-        if (recent.size() > spare)
-            recent.erase(recent.begin());
-        x += width;
+        recent[seen++ % spare] = {i, x};
+        x += step;
     }
-    if (!recent.empty()) {
-        slice.Begin = recent.front().first;
-        slice.X = recent.front().second;
+    Slice slice;
+    if (seen > 0) {
+        const auto& first = recent[seen < spare ? 0 : seen % spare];
+        slice.Begin = first.first;
+        slice.X = toPixels(first.second);
     } else {
         slice.Begin = i;
-        slice.X = x;
+        slice.X = toPixels(x);
     }
-    int after = 0;
-    for (; i < text.size() && (x < right || after++ < spare); i += units)
+    std::size_t after = 0;
+    for (; i < text.size() && (x < rightEdge || after++ < spare); i += units)
         x += advance(text, i, units);
     slice.End = i;
     return slice;

@@ -4,31 +4,64 @@
 
 #include <QFont>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <cstdint>
 #include <vector>
 
 namespace zelm {
 
-/// Measures and slices a label without shaping more of it than can be seen.
+/// Measures a label, and cuts it into what is painted, without shaping more
+/// of it than can be seen.
 ///
-/// Shaping a label costs time in proportion to its length: a screen of rows
-/// thousands of characters long took 35 times as long to paint as a screen of
-/// short ones, on every repaint and scroll. Labels up to ShapedWhole units are
-/// measured and painted whole, as before; a longer one is measured as the sum
-/// of its characters' own advances (kerning and ligatures between them left
-/// out), and only the slice of it that lies in sight is shaped and painted,
-/// at the place that sum gives it.
+/// Shaping a label costs time in proportion to its length, and measuring it
+/// by shaping costs that again. Short labels are measured and painted whole.
+/// A longer one is measured as the sum of its characters' own advances
+/// (kerning and ligatures between them left out). If all its characters come
+/// before Hebrew in Unicode (Latin, Greek, Cyrillic, Armenian, their marks:
+/// text that runs left to right and whose letters need no joining), it is
+/// painted in pieces of PieceUnits, each shaped on its own at the place that
+/// sum gives it, and only the pieces in sight: a glyph lands on the same
+/// pixel whatever part of the label the view shows, so a scrolled view looks
+/// as a whole repaint would. A label with other characters is shaped whole
+/// up to ShapedWholeMixed units (bidirectional text and joined scripts need
+/// it); past that, only the slice in sight is shaped (Visible).
 class ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT LabelRun {
 public:
-    static constexpr qsizetype ShapedWhole = 256;
+    /// Longer labels are measured from the advances: shaping a label twice
+    /// this long only to measure it cost more than the rest of its row.
+    static constexpr qsizetype ShapedWhole = 48;
+    static constexpr qsizetype ShapedWholeMixed = 256;
+    static constexpr qsizetype PieceUnits = 32;
 
     explicit LabelRun(const QFont& font);
     LabelRun(const LabelRun&) = delete;
     LabelRun& operator=(const LabelRun&) = delete;
 
+    /// The font it measures in.
+    const QFont& Font() const { return font_; }
+
+    /// A label's advance width, and whether it is painted in pieces.
+    struct Measure {
+        int Width = 0;
+        bool InPieces = false;
+    };
+    Measure Measured(QStringView text) const;
     /// The label's advance width.
-    int Width(QStringView text) const;
+    int Width(QStringView text) const { return Measured(text).Width; }
+
+    /// A piece of a label painted in pieces: its units, and its extent in
+    /// pixels from the label's start.
+    struct Piece {
+        qsizetype Begin = 0;
+        qsizetype End = 0;
+        int X = 0;
+        int Width = 0;
+    };
+    using Pieces = QVarLengthArray<Piece, 16>;
+    /// The pieces of a label painted in pieces that meet [left, right), in
+    /// pixels from the label's start, in order.
+    Pieces PiecesIn(QStringView text, int left, int right) const;
 
     /// The part of a label that covers [left, right), in pixels from the
     /// label's start, and where it starts.
@@ -37,17 +70,24 @@ public:
         qsizetype End = 0;
         int X = 0;
     };
-    Slice Visible(QStringView text, int left, int right) const;
+    /// The slice of a label (one not painted in pieces) of the given Width
+    /// that covers [left, right).
+    Slice Visible(QStringView text, int width, int left, int right) const;
 
 private:
-    /// The advance of the character (one unit, or a surrogate pair) at i, and
-    /// how many units it takes.
-    int advance(QStringView text, qsizetype i, qsizetype& units) const;
+    /// The advance of the character (one unit, or a surrogate pair) at i, in
+    /// 64ths of a pixel, and how many units it takes.
+    std::int32_t advance(QStringView text, qsizetype i, qsizetype& units) const;
+    /// The advances of the units [from, to) in 64ths of a pixel; raises
+    /// highest to the highest unit among them.
+    std::int64_t sum(QStringView text, qsizetype from, qsizetype to, char16_t& highest) const;
+    /// This font's table, found when first needed (a short label needs none).
+    std::int32_t* table() const;
 
     QFont font_;
     // The advances of the first characters in this font, shared by every
     // run in it and found as they are met (-1: not yet).
-    mutable std::vector<std::int16_t>* advances_ = nullptr;
+    mutable std::vector<std::int32_t>* advances_ = nullptr;
 };
 
 } // namespace zelm

@@ -62,11 +62,16 @@ void TZelmSearchTreeview::drawRow(QPainter* painter, const QStyleOptionViewItem&
     QStyleOptionViewItem item = option;
     item.rect = visualRect(index);
     QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
-    if (delegate == d->delegate || !delegate)
+    QRect label;
+    if (delegate == d->delegate || !delegate) {
         d->delegate->paint(painter, item, index);
-    else
+        label = d->delegate->PaintedLabel(index);
+    } else {
         d->delegate->paintWith(delegate, painter, item, index);
-    d->noteLabelRight(d->logicalLabel(index).right() + 1 + horizontalOffset());
+    }
+    if (!label.isValid())
+        label = d->logicalLabel(index);
+    d->noteLabelRight(label.right() + 1 + horizontalOffset());
 }
 
 bool TZelmSearchTreeviewPrivate::styleDrawsLines() const
