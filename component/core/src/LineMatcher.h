@@ -151,9 +151,8 @@ struct BySmallLetter {
     {
         if ((lines.LetterSet(line) & Needed) != Needed)
             return false;
-        if ((CaseSets[line] & Capital) == 0)
-            return true;
-        return Matcher->MatchesOutOfLine(lines, line);
+        const int held = HoldsSmallLetter(CaseSets[line], Capital);
+        return held >= 0 ? held == 1 : Matcher->MatchesOutOfLine(lines, line);
     }
 };
 
