@@ -253,6 +253,7 @@ std::vector<std::u16string> filtersFor(unsigned seed)
         u"k", u"K", u"kelvin", u"s", u"S",
         u"\u13A0", u"\uAB70", u"\uFF41", u"\U00010400", u"\U00010428", u"\xD801", u"\U0001F600",
         u"e", u"a b", u" ", u"zzz",
+        u"y", u"Y", // in DİYARBAKIR Y is the seventh capital: past the case set's pairs
     };
     std::mt19937 random(seed * 7919u);
     for (int i = 0; i < 8; ++i) {

@@ -171,10 +171,12 @@ std::size_t matchChunk(const OutlineLines& source, const LineMatcher& matcher, c
         matcher.MarkMatchesInOneScan(source, chunk.Begin, chunk.End, bits, chunk.Begin - chunk.Base);
         break;
     case MatchSource::EachLine:
-        for (std::size_t line = chunk.Begin; line < chunk.End; ++line) {
-            if (matcher.Matches(source, line))
-                bits[(line - chunk.Base) / 64] |= bitOf(line);
-        }
+        matcher.WithLineTest([&](const auto test) {
+            for (std::size_t line = chunk.Begin; line < chunk.End; ++line) {
+                if (test(source, line))
+                    bits[(line - chunk.Base) / 64] |= bitOf(line);
+            }
+        });
         break;
     }
     std::size_t matches = 0;
@@ -274,20 +276,27 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
             // Matched while walking: the text of a chunk in one scan first,
             // or each leaf the walk asks about (no other line can match).
             std::vector<std::uint64_t> matched(lines.Words());
-            if (plan.Source == MatchSource::OneScan)
-                matcher.MarkMatchesInOneScan(source, lines.Begin, lines.End, matched.data(), lines.Begin - lines.Base);
-            pruneBackwards(
-                source, lines.Begin, lines.End, state,
-                [&](std::size_t line) {
-                    std::uint64_t& word = matched[(line - lines.Base) / 64];
-                    if (plan.Source == MatchSource::OneScan)
-                        return (word & bitOf(line)) != 0;
-                    if (!matcher.Matches(source, line))
-                        return false;
-                    word |= bitOf(line);
-                    return true;
-                },
-                keep);
+            std::uint64_t* const words = matched.data();
+            const std::size_t base = lines.Base;
+            if (plan.Source == MatchSource::OneScan) {
+                matcher.MarkMatchesInOneScan(source, lines.Begin, lines.End, words, lines.Begin - base);
+                pruneBackwards(
+                    source, lines.Begin, lines.End, state,
+                    [&](std::size_t line) { return (words[(line - base) / 64] & bitOf(line)) != 0; }, keep);
+            } else {
+                // The walk's time is mostly this test: one made for the filter.
+                matcher.WithLineTest([&](const auto test) {
+                    pruneBackwards(
+                        source, lines.Begin, lines.End, state,
+                        [&](std::size_t line) {
+                            if (!test(source, line))
+                                return false;
+                            words[(line - base) / 64] |= bitOf(line);
+                            return true;
+                        },
+                        keep);
+                });
+            }
             for (const std::uint64_t word : matched)
                 chunk.Matches += static_cast<std::size_t>(std::popcount(word));
             storeChunkBits(lines, matched.data(), plan.Out, chunk.Shared);

@@ -59,6 +59,19 @@ constexpr std::uint32_t CaseSetOf(std::u16string_view text) noexcept
     return set;
 }
 
+/// The number of bits set, in a few instructions inline: std::popcount is a
+/// library call without the popcnt instruction (which the build may not
+/// assume), and the walk asks this of every line holding the filter's
+/// letter in both cases (on the English benchmark outline, with "e", that
+/// call was 3 % of the rebuild).
+constexpr unsigned CountBits(std::uint32_t bits) noexcept
+{
+    bits = bits - ((bits >> 1) & 0x55555555u);
+    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0Fu;
+    return (bits * 0x01010101u) >> 24;
+}
+
 /// What a case set says of the small letter whose capital bit is `capital`,
 /// in a line whose letter set holds the letter in one case or the other:
 /// 1 the line holds it, 0 it does not, -1 the set cannot tell.
@@ -66,7 +79,7 @@ constexpr int HoldsSmallLetter(std::uint32_t set, std::uint32_t capital) noexcep
 {
     if ((set & capital) == 0)
         return 1; // the letter is there, and not as a capital
-    const auto pair = static_cast<unsigned>(std::popcount(set & CaseSetCapitals & (capital - 1)));
+    const auto pair = CountBits(set & CaseSetCapitals & (capital - 1));
     if (pair >= CaseSetPairs)
         return -1;
     return static_cast<int>((set >> (26 + pair)) & 1);

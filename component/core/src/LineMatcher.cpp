@@ -224,6 +224,11 @@ void LineMatcher::UseCaseSets(const OutlineLines& lines) noexcept
     smallCapital_ = oneLetter && capitals == 0 ? CapitalBit(static_cast<char16_t>(needle_[0] - 0x20)) : 0;
 }
 
+bool LineMatcher::MatchesOutOfLine(const OutlineLines& lines, std::size_t line) const noexcept
+{
+    return Matches(lines, line);
+}
+
 bool LineMatcher::readsText(const OutlineLines& lines, std::size_t line) const noexcept
 {
     if (decided_ || (lines.LetterSet(line) & needleSet_) != needleSet_)

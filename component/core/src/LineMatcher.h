@@ -41,6 +41,19 @@ public:
         return matchesText(lines, line);
     }
 
+    /// Calls body(test) with a test of one line, test(lines, line), that
+    /// answers as Matches does. It is chosen once for the filter and holds
+    /// copies of the few values it reads, so that a walk over every line
+    /// keeps them in registers and reads only the sets that decide: the
+    /// letter set where it decides alone; in MatchCase the case set alone
+    /// for one capital A-Z, and for one small letter a-z the letter set,
+    /// then the case set only to see whether the capital is there too.
+    template <typename Body>
+    decltype(auto) WithLineTest(Body&& body) const;
+
+    /// Matches, not inlined: for the rare lines a line test cannot decide.
+    bool MatchesOutOfLine(const OutlineLines& lines, std::size_t line) const noexcept;
+
     /// In MatchCase, consults the case sets of the lines of `lines` (made on
     /// the first call for the list, see CaseSets.h) beside their letter sets
     /// where they tell more: for a filter that holds a capital, and for a
@@ -105,6 +118,67 @@ private:
     UnitAlternatives last_;  // and to its last
     std::size_t width_ = 1;  // tests per end, rounded up to 1, 2 or 4
 };
+
+/// The line tests of LineMatcher::WithLineTest.
+namespace line_tests {
+
+/// The letter set decides.
+struct ByLetterSet {
+    std::uint32_t Needed;
+    bool operator()(const OutlineLines& lines, std::size_t line) const noexcept
+    {
+        return (lines.LetterSet(line) & Needed) == Needed;
+    }
+};
+
+/// MatchCase, one capital A-Z: the line holds it exactly when its case set
+/// does (the letter set, which holds the letter then, is not read).
+struct ByCapital {
+    const std::uint32_t* CaseSets;
+    std::uint32_t Capital;
+    bool operator()(const OutlineLines&, std::size_t line) const noexcept { return (CaseSets[line] & Capital) != 0; }
+};
+
+/// MatchCase, one small letter a-z: a line whose letter set holds the
+/// letter holds it small unless the capital is there too; only then are the
+/// case set's pairs (or the text) asked.
+struct BySmallLetter {
+    const LineMatcher* Matcher;
+    const std::uint32_t* CaseSets;
+    std::uint32_t Needed;
+    std::uint32_t Capital;
+    bool operator()(const OutlineLines& lines, std::size_t line) const noexcept
+    {
+        if ((lines.LetterSet(line) & Needed) != Needed)
+            return false;
+        const int held = HoldsSmallLetter(CaseSets[line], Capital);
+        return held >= 0 ? held == 1 : Matcher->MatchesOutOfLine(lines, line);
+    }
+};
+
+/// Everything else: Matches itself.
+struct ByMatcher {
+    const LineMatcher* Matcher;
+    bool operator()(const OutlineLines& lines, std::size_t line) const noexcept
+    {
+        return Matcher->Matches(lines, line);
+    }
+};
+
+} // namespace line_tests
+
+template <typename Body>
+decltype(auto) LineMatcher::WithLineTest(Body&& body) const
+{
+    if (!needle_.empty() && decided_)
+        return body(line_tests::ByLetterSet{needleSet_});
+    if (!needle_.empty() && caseSets_ != nullptr && oneLetter_) {
+        if (smallCapital_ == 0)
+            return body(line_tests::ByCapital{caseSets_, needleCapitals_});
+        return body(line_tests::BySmallLetter{this, caseSets_, needleSet_, smallCapital_});
+    }
+    return body(line_tests::ByMatcher{this});
+}
 
 /// The lines whose item text (the line without its indentation) contains a
 /// folded, non-empty needle once folded in the mode, in ascending order;
