@@ -85,7 +85,21 @@ constexpr int HoldsSmallLetter(std::uint32_t set, std::uint32_t capital) noexcep
     return static_cast<int>((set >> (26 + pair)) & 1);
 }
 
+/// The small letters a-z of a text, bit c - 'a': for a one-letter MatchCase
+/// filter of a-z, which this decides alone in one read a line, as the letter
+/// set decides a one-letter AsciiFold filter (the case set would need the
+/// letter set read too, and its pairs fall short past six capitals).
+constexpr std::uint32_t SmallLettersOf(std::u16string_view text) noexcept
+{
+    std::uint32_t set = 0;
+    for (const char16_t c : text)
+        set |= CapitalBit(static_cast<char16_t>(c - 0x20));
+    return set;
+}
+
 /// Every line's case set, made in parallel chunks.
 ZELM_OUTLINECORE_PRIVATE_EXPORT std::unique_ptr<std::uint32_t[]> MakeCaseSets(const OutlineLines& lines);
+/// Every line's small letters, made in parallel chunks.
+ZELM_OUTLINECORE_PRIVATE_EXPORT std::unique_ptr<std::uint32_t[]> MakeSmallLetterSets(const OutlineLines& lines);
 
 } // namespace zelm

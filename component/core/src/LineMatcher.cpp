@@ -214,14 +214,18 @@ void LineMatcher::UseCaseSets(const OutlineLines& lines) noexcept
     const bool oneLetter = needle_.size() == 1 && (capitals != 0 || (needle_[0] >= u'a' && needle_[0] <= u'z'));
     if (capitals == 0 && !oneLetter)
         return; // a filter of small letters alone: the case sets rule out nothing
-    try {
-        caseSets_ = NarrowingCacheLease::CaseSets(lines);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
     needleCapitals_ = capitals;
     oneLetter_ = oneLetter;
     smallCapital_ = oneLetter && capitals == 0 ? CapitalBit(static_cast<char16_t>(needle_[0] - 0x20)) : 0;
+    try {
+        // One small letter: its own sets decide it in one read a line.
+        if (smallCapital_ != 0 && (smallSets_ = NarrowingCacheLease::SmallLetterSets(lines)) != nullptr)
+            return;
+        caseSets_ = NarrowingCacheLease::CaseSets(lines);
+    } catch (const std::bad_alloc&) {
+        smallSets_ = nullptr;
+        caseSets_ = nullptr;
+    }
 }
 
 bool LineMatcher::MatchesOutOfLine(const OutlineLines& lines, std::size_t line) const noexcept
@@ -232,6 +236,8 @@ bool LineMatcher::MatchesOutOfLine(const OutlineLines& lines, std::size_t line) 
 bool LineMatcher::readsText(const OutlineLines& lines, std::size_t line) const noexcept
 {
     if (decided_ || (lines.LetterSet(line) & needleSet_) != needleSet_)
+        return false;
+    if (smallSets_ != nullptr)
         return false;
     return caseSets_ == nullptr || decidedByCaseSet(caseSets_[line]) < 0;
 }

@@ -33,6 +33,8 @@ public:
             return false;
         if (decided_)
             return true;
+        if (smallSets_ != nullptr) // MatchCase, one small letter
+            return (smallSets_[line] & smallCapital_) != 0;
         if (caseSets_ != nullptr) { // MatchCase alone
             const int decided = decidedByCaseSet(caseSets_[line]);
             if (decided >= 0)
@@ -111,6 +113,7 @@ private:
     std::uint32_t needleSet_ = 0;
     bool decided_ = false;
     const std::uint32_t* caseSets_ = nullptr; // null: the letter sets alone
+    const std::uint32_t* smallSets_ = nullptr; // a one-letter filter of a-z: its line's small letters
     std::uint32_t needleCapitals_ = 0;        // the capitals of the filter
     bool oneLetter_ = false;                  // a one-letter filter of A-Z or a-z
     std::uint32_t smallCapital_ = 0;          // a-z: the capital bit of the filter's letter
@@ -156,6 +159,13 @@ struct BySmallLetter {
     }
 };
 
+/// MatchCase, one small letter a-z: the line's small letters decide alone.
+struct BySmallLetterSet {
+    const std::uint32_t* SmallSets;
+    std::uint32_t Letter;
+    bool operator()(const OutlineLines&, std::size_t line) const noexcept { return (SmallSets[line] & Letter) != 0; }
+};
+
 /// Everything else: Matches itself.
 struct ByMatcher {
     const LineMatcher* Matcher;
@@ -172,6 +182,8 @@ decltype(auto) LineMatcher::WithLineTest(Body&& body) const
 {
     if (!needle_.empty() && decided_)
         return body(line_tests::ByLetterSet{needleSet_});
+    if (!needle_.empty() && smallSets_ != nullptr)
+        return body(line_tests::BySmallLetterSet{smallSets_, smallCapital_});
     if (!needle_.empty() && caseSets_ != nullptr && oneLetter_) {
         if (smallCapital_ == 0)
             return body(line_tests::ByCapital{caseSets_, needleCapitals_});

@@ -82,7 +82,7 @@ std::size_t NarrowingCacheLease::MemoryUsage(const OutlineLines& lines)
     OutlineLines::NarrowingHolder* const holder = lines.narrowing_.get();
     if (holder == nullptr)
         return 0;
-    const std::size_t capitals = holder->CaseSetBytes.load();
+    const std::size_t capitals = holder->CaseSetBytes.load() + holder->SmallSetBytes.load();
     const std::lock_guard lock(holder->Mutex);
     return capitals + (holder->Cache ? holder->Cache->MemoryUsage() : 0);
 }
@@ -97,6 +97,18 @@ const std::uint32_t* NarrowingCacheLease::CaseSets(const OutlineLines& lines)
         holder->CaseSetBytes = lines.Count() * sizeof(std::uint32_t);
     });
     return holder->CaseSets.get();
+}
+
+const std::uint32_t* NarrowingCacheLease::SmallLetterSets(const OutlineLines& lines)
+{
+    OutlineLines::NarrowingHolder* const holder = lines.narrowing_.get();
+    if (holder == nullptr)
+        return nullptr;
+    std::call_once(holder->SmallSetsMade, [&] {
+        holder->SmallSets = MakeSmallLetterSets(lines);
+        holder->SmallSetBytes = lines.Count() * sizeof(std::uint32_t);
+    });
+    return holder->SmallSets.get();
 }
 
 void NarrowingCacheLease::Drop(const OutlineLines& lines)

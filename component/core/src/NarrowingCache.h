@@ -67,6 +67,11 @@ struct OutlineLines::NarrowingHolder {
     std::once_flag CaseSetsMade;
     std::unique_ptr<std::uint32_t[]> CaseSets;
     std::atomic<std::size_t> CaseSetBytes{0}; // set once they are made
+    // Each line's small letters a-z, made once, for the first one-letter
+    // MatchCase filter of a-z.
+    std::once_flag SmallSetsMade;
+    std::unique_ptr<std::uint32_t[]> SmallSets;
+    std::atomic<std::size_t> SmallSetBytes{0};
 };
 
 /// The cache of a line list, borrowed for one rebuild and handed back when
@@ -91,6 +96,8 @@ public:
     /// The capitals of every line of `lines`, made on the first call; null
     /// for a list made without derived data (an empty, moved-from one).
     static const std::uint32_t* CaseSets(const OutlineLines& lines);
+    /// The small letters of every line of `lines` (CaseSets.h), likewise.
+    static const std::uint32_t* SmallLetterSets(const OutlineLines& lines);
 
 private:
     OutlineLines::NarrowingHolder* holder_;
