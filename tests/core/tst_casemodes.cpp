@@ -712,6 +712,8 @@ void TestCaseModes::caseSetsFollowTheLines()
     zelm::NarrowingCacheLease::Drop(lines);
     QCOMPARE(lines.MemoryUsage() - before, lines.Count() * sizeof(std::uint32_t));
     QCOMPARE(rebuilt(u"e", TCaseMode::MatchCase), u"0:Root;1:engine;1:Engine|2"_s);
+    zelm::NarrowingCacheLease::Drop(lines); // one small letter added its own sets
+    QCOMPARE(lines.MemoryUsage() - before, 2 * lines.Count() * sizeof(std::uint32_t));
     QCOMPARE(rebuilt(u"NE", TCaseMode::MatchCase), u"0:Root;1:ENGINE|1"_s);
 
     lines.SetItemText(4, u"Motor");
@@ -719,6 +721,8 @@ void TestCaseModes::caseSetsFollowTheLines()
     QCOMPARE(rebuilt(u"M", TCaseMode::MatchCase), u"0:Root;1:Motor|1"_s);
     QCOMPARE(rebuilt(u"E", TCaseMode::MatchCase), u"0:Root;1:Engine|1"_s);
     QCOMPARE(rebuilt(u"e", TCaseMode::MatchCase), u"0:Root;1:engine;1:Engine;1:engine|3"_s);
+    lines.SetItemText(2, u"ENGINE");
+    QCOMPARE(rebuilt(u"e", TCaseMode::MatchCase), u"0:Root;1:engine;1:engine|2"_s);
 }
 
 QTEST_APPLESS_MAIN(TestCaseModes)
