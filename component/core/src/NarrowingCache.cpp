@@ -82,33 +82,35 @@ std::size_t NarrowingCacheLease::MemoryUsage(const OutlineLines& lines)
     OutlineLines::NarrowingHolder* const holder = lines.narrowing_.get();
     if (holder == nullptr)
         return 0;
-    const std::size_t capitals = holder->CaseSetBytes.load() + holder->SmallSetBytes.load();
+    const std::size_t capitals = holder->CaseSets.Bytes.load() + holder->SmallSets.Bytes.load();
     const std::lock_guard lock(holder->Mutex);
     return capitals + (holder->Cache ? holder->Cache->MemoryUsage() : 0);
 }
 
-const std::uint32_t* NarrowingCacheLease::CaseSets(const OutlineLines& lines)
+const std::uint32_t*
+NarrowingCacheLease::lineSets(const OutlineLines& lines,
+                              OutlineLines::NarrowingHolder::LineSets OutlineLines::NarrowingHolder::*which,
+                              std::unique_ptr<std::uint32_t[]> (*make)(const OutlineLines&))
 {
     OutlineLines::NarrowingHolder* const holder = lines.narrowing_.get();
     if (holder == nullptr)
         return nullptr;
-    std::call_once(holder->CaseSetsMade, [&] {
-        holder->CaseSets = MakeCaseSets(lines);
-        holder->CaseSetBytes = lines.Count() * sizeof(std::uint32_t);
+    OutlineLines::NarrowingHolder::LineSets& sets = holder->*which;
+    std::call_once(sets.Made, [&] {
+        sets.Sets = make(lines);
+        sets.Bytes = lines.Count() * sizeof(std::uint32_t);
     });
-    return holder->CaseSets.get();
+    return sets.Sets.get();
+}
+
+const std::uint32_t* NarrowingCacheLease::CaseSets(const OutlineLines& lines)
+{
+    return lineSets(lines, &OutlineLines::NarrowingHolder::CaseSets, &MakeCaseSets);
 }
 
 const std::uint32_t* NarrowingCacheLease::SmallLetterSets(const OutlineLines& lines)
 {
-    OutlineLines::NarrowingHolder* const holder = lines.narrowing_.get();
-    if (holder == nullptr)
-        return nullptr;
-    std::call_once(holder->SmallSetsMade, [&] {
-        holder->SmallSets = MakeSmallLetterSets(lines);
-        holder->SmallSetBytes = lines.Count() * sizeof(std::uint32_t);
-    });
-    return holder->SmallSets.get();
+    return lineSets(lines, &OutlineLines::NarrowingHolder::SmallSets, &MakeSmallLetterSets);
 }
 
 void NarrowingCacheLease::Drop(const OutlineLines& lines)

@@ -62,16 +62,15 @@ private:
 struct OutlineLines::NarrowingHolder {
     std::mutex Mutex;
     std::unique_ptr<NarrowingCache> Cache;
-    // Each line's capitals (CaseSets.h), made once, for the first
-    // MatchCase filter that asks; no rebuild borrows them, all read them.
-    std::once_flag CaseSetsMade;
-    std::unique_ptr<std::uint32_t[]> CaseSets;
-    std::atomic<std::size_t> CaseSetBytes{0}; // set once they are made
-    // Each line's small letters a-z, made once, for the first one-letter
-    // MatchCase filter of a-z.
-    std::once_flag SmallSetsMade;
-    std::unique_ptr<std::uint32_t[]> SmallSets;
-    std::atomic<std::size_t> SmallSetBytes{0};
+    /// A set of 32 bits a line, made once, for the first filter that asks;
+    /// no rebuild borrows it, all read it.
+    struct LineSets {
+        std::once_flag Made;
+        std::unique_ptr<std::uint32_t[]> Sets;
+        std::atomic<std::size_t> Bytes{0}; // set once they are made
+    };
+    LineSets CaseSets;  // each line's capitals (CaseSets.h), for MatchCase
+    LineSets SmallSets; // each line's small letters a-z, for one-letter MatchCase filters
 };
 
 /// The cache of a line list, borrowed for one rebuild and handed back when
@@ -100,6 +99,11 @@ public:
     static const std::uint32_t* SmallLetterSets(const OutlineLines& lines);
 
 private:
+    /// One kind of line sets of `lines`, made by make on the first call.
+    static const std::uint32_t* lineSets(const OutlineLines& lines,
+                                         OutlineLines::NarrowingHolder::LineSets OutlineLines::NarrowingHolder::*which,
+                                         std::unique_ptr<std::uint32_t[]> (*make)(const OutlineLines&));
+
     OutlineLines::NarrowingHolder* holder_;
     std::unique_ptr<NarrowingCache> cache_;
 };
