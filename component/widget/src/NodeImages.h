@@ -40,6 +40,8 @@ public:
     /// A node's state index, looked up only where a state image list is set.
     int StateOf(NodeId node) const { return StateImages.IsEmpty() ? -1 : Of(node).State; }
 
+    /// How many nodes have indexes set.
+    std::size_t Count() const noexcept { return static_cast<std::size_t>(indexes_.size()); }
     /// Drops every node's indexes: the nodes are new.
     void ForgetNodes() { indexes_.clear(); }
     /// Drops the indexes of the nodes [first, end): they are deleted.

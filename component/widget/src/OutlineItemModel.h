@@ -142,6 +142,8 @@ private:
     void remapPersistentByLine(const QModelIndexList& from, const std::vector<std::size_t>& fromLines,
                                const std::function<std::size_t(std::size_t)>& lineAfter);
 
+    /// Finds the node of a master line, for `lookups` lookups to come.
+    std::function<NodeId(std::size_t)> nodeOfLineFinder(std::size_t lookups) const;
     /// Keys the nodes' image indexes by their master lines while a change
     /// of order renumbers the nodes, and then by the nodes of lineAfter(line).
     void imagesToLines();

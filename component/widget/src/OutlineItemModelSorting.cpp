@@ -22,28 +22,32 @@ std::vector<std::size_t> OutlineItemModel::linesOf(const QModelIndexList& indexe
     return lines;
 }
 
+std::function<NodeId(std::size_t)> OutlineItemModel::nodeOfLineFinder(std::size_t lookups) const
+{
+    // A sorted tree finds a line's node by walking its nodes: for more than
+    // a few lookups, every node's line is listed once instead.
+    if (lookups <= 8)
+        return [this](std::size_t line) { return tree_.NodeOfLine(line); };
+    std::size_t lines = 0;
+    for (std::size_t node = 0; node < tree_.NodeCount(); ++node)
+        lines = std::max(lines, tree_.LineOf(static_cast<NodeId>(node)) + 1);
+    std::vector<NodeId> nodeOfLine(lines, NoNode);
+    for (std::size_t node = 0; node < tree_.NodeCount(); ++node)
+        nodeOfLine[tree_.LineOf(static_cast<NodeId>(node))] = static_cast<NodeId>(node);
+    return [table = std::move(nodeOfLine)](std::size_t line) { return line < table.size() ? table[line] : NoNode; };
+}
+
 void OutlineItemModel::remapPersistentByLine(const QModelIndexList& from, const std::vector<std::size_t>& fromLines,
                                              const std::function<std::size_t(std::size_t)>& lineAfter)
 {
-    // The nodes of the lines, listed once when many are asked for.
-    std::vector<NodeId> nodeOfLine;
-    if (from.size() > 8) {
-        std::size_t lines = 0;
-        for (std::size_t node = 0; node < tree_.NodeCount(); ++node)
-            lines = std::max(lines, tree_.LineOf(static_cast<NodeId>(node)) + 1);
-        nodeOfLine.assign(lines, NoNode);
-        for (std::size_t node = 0; node < tree_.NodeCount(); ++node)
-            nodeOfLine[tree_.LineOf(static_cast<NodeId>(node))] = static_cast<NodeId>(node);
-    }
+    const std::function<NodeId(std::size_t)> nodeOfLine = nodeOfLineFinder(static_cast<std::size_t>(from.size()));
     QModelIndexList to;
     to.reserve(from.size());
     for (qsizetype i = 0; i < from.size(); ++i) {
         const std::size_t line = fromLines[static_cast<std::size_t>(i)] == SIZE_MAX
             ? SIZE_MAX
             : lineAfter(fromLines[static_cast<std::size_t>(i)]);
-        NodeId node = NoNode;
-        if (line != SIZE_MAX)
-            node = nodeOfLine.empty() ? tree_.NodeOfLine(line) : line < nodeOfLine.size() ? nodeOfLine[line] : NoNode;
+        const NodeId node = line == SIZE_MAX ? NoNode : nodeOfLine(line);
         to << (node == NoNode ? QModelIndex()
                               : createIndex(static_cast<int>(tree_.Row(node)), 0, static_cast<quintptr>(node)));
     }
@@ -57,9 +61,12 @@ void OutlineItemModel::imagesToLines()
 
 void OutlineItemModel::imagesToNodes(const std::function<std::size_t(std::size_t)>& lineAfter)
 {
+    if (images_.Count() == 0)
+        return;
+    const std::function<NodeId(std::size_t)> nodeOfLine = nodeOfLineFinder(images_.Count());
     images_.Renumber([&](NodeId line) {
         const std::size_t after = lineAfter(line);
-        return after == SIZE_MAX ? NoNode : tree_.NodeOfLine(after);
+        return after == SIZE_MAX ? NoNode : nodeOfLine(after);
     });
 }
 
