@@ -283,6 +283,8 @@ private Q_SLOTS:
     void matcherFindsEveryUnitThatFolds();
     void bothMatchStrategiesInEveryMode_data();
     void bothMatchStrategiesInEveryMode();
+    void oneScanOverLinesOfEveryLength_data();
+    void oneScanOverLinesOfEveryLength();
     void rebuildRules_data();
     void rebuildRules();
     void everyPathMatchesTheReference_data();
@@ -474,6 +476,86 @@ void TestCaseModes::matcherFindsEveryUnitThatFolds()
             QVERIFY2(found == expected, what.constData());
             QVERIFY2(foundWithCaseSets == expected, what.constData());
             QVERIFY2(scanned == expected, what.constData());
+        }
+    }
+}
+
+void TestCaseModes::oneScanOverLinesOfEveryLength_data()
+{
+    QTest::addColumn<TCaseMode>("mode");
+    QTest::addColumn<QString>("filter");
+    for (const TCaseMode mode : allModes) {
+        for (const QString& filter : {u"q"_s, u"qz"_s, u"qzQ"_s, u"qzq"_s, u"qzqz"_s, u"qzqzq"_s, u"\u00df\u0436"_s, u" q"_s, u"  qz"_s})
+            QTest::addRow("%s \"%s\"", zelm::CaseModeName(mode), qPrintable(filter)) << mode << filter;
+    }
+}
+
+// The one scan decides the lines in tiles of some thousands of units: lines
+// of every length around a tile's, longer ones, and the filter at each end
+// of an item text, at a tile's border, in the indentation and cut by a line
+// end, in the whole list and in chunks that start anywhere, against a plain
+// search of each line.
+void TestCaseModes::oneScanOverLinesOfEveryLength()
+{
+    QFETCH(TCaseMode, mode);
+    QFETCH(QString, filter);
+    const std::u16string needle = U(filter);
+    std::mt19937 random(7);
+    const std::u16string letters = u"qzQZ\u00df\u0436\u0416 ";
+    const auto randomText = [&](std::size_t length) {
+        std::u16string text;
+        for (std::size_t i = 0; i < length; ++i)
+            text += letters[random() % letters.size()];
+        return text;
+    };
+    std::u16string text;
+    const std::size_t lengths[] = {0, 1, 2, 3, 4, 5, 31, 63, 64, 65, 66, 127, 129, 4090, 4094, 4095, 4096, 4097, 4100, 6000, 9000};
+    for (int round = 0; round < 4; ++round) {
+        for (const std::size_t length : lengths) {
+            const std::u16string indent(random() % 3, round < 2 ? u'\t' : u' '); // spaces: a filter may begin with one
+            std::u16string item = randomText(length);
+            if (item.size() >= needle.size() && random() % 2 == 0) { // at the start, or at the end
+                const std::size_t at = random() % 2 == 0 ? 0 : item.size() - needle.size();
+                item.replace(at, needle.size(), needle);
+            }
+            text += indent + item + (round % 2 == 0 ? u"\r\n" : u"\n");
+        }
+        text += needle.substr(0, 1) + u"\n"s + needle.substr(1) + u"\n"; // cut by a line end
+        text += u"\t"s + needle + u"\n  "s + needle + u"\n"; // after the indentation alone
+    }
+    // Lines whose last position falls about a tile's length past their
+    // begin, the filter there: each after a line longer than a tile, so
+    // that a tile starts at it, and nothing else in them to find.
+    for (std::size_t indent = 0; indent < 3; ++indent) {
+        for (std::size_t past = 4094; past < 4100; ++past) {
+            text += randomText(9000) + u"\n"s + std::u16string(indent, u'\t');
+            text += std::u16string(past - indent, u'y') + needle + u"\n";
+            // The filter's leading space in the indentation, which is no text,
+            // in a tile of few hits.
+            text += u"  "s + needle.substr(1) + std::u16string(past % 40, u'y') + u"\n";
+            text += std::u16string(5000, u'y') + u"\n";
+        }
+    }
+    text += randomText(4095) + needle; // the last line, no line end
+    const zelm::OutlineLines lines = zelm::OutlineLines::FromText(text);
+    const std::u16string folded = zelm::FoldText(needle, mode);
+    std::vector<bool> expected(lines.Count());
+    for (std::size_t i = 0; i < lines.Count(); ++i)
+        expected[i] = referenceFold(lines.ItemText(i), mode).find(folded) != std::u16string::npos;
+    QVERIFY(std::count(expected.begin(), expected.end(), true) > 20);
+
+    const zelm::LineMatcher matcher(folded, mode);
+    for (const std::size_t chunk : {lines.Count(), std::size_t{7}, std::size_t{1}}) {
+        for (std::size_t begin = 0; begin < lines.Count(); begin += chunk) {
+            const std::size_t end = std::min(lines.Count(), begin + chunk);
+            const std::size_t firstBit = begin % 64;
+            std::vector<std::uint64_t> bits((firstBit + end - begin + 63) / 64);
+            matcher.MarkMatchesInOneScan(lines, begin, end, bits.data(), firstBit);
+            for (std::size_t line = begin; line < end; ++line) {
+                const std::size_t bit = firstBit + line - begin;
+                const bool found = (bits[bit / 64] >> (bit % 64) & 1) != 0;
+                QVERIFY2(found == expected[line], qPrintable(u"line %1 of %2, chunks of %3"_s.arg(line).arg(lines.Count()).arg(chunk)));
+            }
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace zelm {
@@ -70,6 +71,61 @@ void pruneBackwards(const OutlineLines& source, std::size_t begin, std::size_t e
 constexpr std::uint64_t bitOf(std::size_t bit) noexcept
 {
     return std::uint64_t{1} << (bit % 64);
+}
+
+/// pruneBackwards over the lines [begin, end) of a well-formed outline, the
+/// kept lines written as bits (bit b of kept[k] is line base + 64 k + b, base
+/// a multiple of 64, all of those words the caller's alone). There a line is
+/// either a leaf or the parent of the next line, and the walk decides both
+/// and whether the line is kept without a branch: with about as many leaves
+/// as parents and half the lines matching, mispredicted branches were most
+/// of its time. matched(line) is asked of every line, parents too. With
+/// `matchedWord`, which gives the bits of the matches of word k, a whole
+/// word of lines none of which matches, above which no ancestor is wanted,
+/// is passed over in one step: none of them is kept.
+template <typename Matched, typename MatchedWord = std::nullptr_t>
+void pruneWellFormedBackwards(const OutlineLines& source, std::size_t begin, std::size_t end, std::size_t base,
+                              PruneState& state, Matched&& matched, std::uint64_t* kept,
+                              MatchedWord&& matchedWord = nullptr)
+{
+    std::size_t previous = state.previousLevel;
+    std::size_t pending = state.matchPending;
+    std::size_t expected = state.expectedAncestorLevel;
+    std::size_t lowest = state.lowestLevel;
+    std::size_t leaves = state.matchedLeaves;
+    std::uint64_t word = 0;
+    for (std::size_t line = end; line-- > begin;) {
+        if constexpr (!std::is_same_v<std::decay_t<MatchedWord>, std::nullptr_t>) {
+            if (line % 64 == 63 && line >= begin + 63 && pending == 0 && matchedWord((line - base) / 64) == 0) {
+                lowest = std::min(lowest, source.LowestLevelIn64(line / 64));
+                previous = source.Level(line - 63);
+                line -= 63; // its word of kept lines stays clear
+                continue;
+            }
+        }
+        const std::size_t level = source.Level(line);
+        lowest = std::min(lowest, level);
+        const std::size_t leaf = level >= previous;
+        const std::size_t keptLeaf = leaf & static_cast<std::size_t>(matched(line));
+        const std::size_t keptParent = (leaf ^ 1) & pending & static_cast<std::size_t>(level == expected);
+        leaves += keptLeaf;
+        // A kept leaf wants its ancestors from level - 1 up; a kept parent is
+        // the next one, and one at level 0 is the last.
+        pending = keptLeaf | (pending & ~(keptParent & static_cast<std::size_t>(level == 0)));
+        expected = keptLeaf != 0 ? level - 1 : expected - keptParent;
+        const std::size_t bit = (line - base) % 64;
+        word |= static_cast<std::uint64_t>(keptLeaf | keptParent) << bit;
+        if (bit == 0 || line == begin) {
+            kept[(line - base) / 64] = word;
+            word = 0;
+        }
+        previous = level;
+    }
+    state.previousLevel = previous;
+    state.matchPending = pending != 0;
+    state.expectedAncestorLevel = expected;
+    state.lowestLevel = lowest;
+    state.matchedLeaves = leaves;
 }
 
 bool testBit(const std::uint64_t* words, std::size_t bit) noexcept
@@ -158,15 +214,33 @@ std::size_t matchChunk(const OutlineLines& source, const LineMatcher& matcher, c
     switch (plan.Source) {
     case MatchSource::Cached: // nothing to search: the plan's bits are the matches
         break;
-    case MatchSource::Candidates:
+    case MatchSource::Candidates: {
+        // The candidates lie apart in arrays far larger than the caches, so
+        // each one's line data and text are misses: they are asked for two
+        // and one words ahead of the search, to wait for many at once.
+        const auto candidates = [&](std::size_t k) {
+            return k < words ? plan.Known[chunk.FirstWord() + k] & chunk.Mask(k) : 0;
+        };
+        const auto prefetch = [&](std::size_t k, auto ask) {
+            for (std::uint64_t left = candidates(k); left != 0; left &= left - 1)
+                ask(chunk.Base + 64 * k + static_cast<std::size_t>(std::countr_zero(left)));
+        };
+        const auto lineData = [&](std::size_t line) { source.PrefetchLine(line); };
+        const auto itemText = [&](std::size_t line) { source.PrefetchItemText(line); };
+        prefetch(0, lineData);
+        prefetch(1, lineData);
+        prefetch(0, itemText);
         for (std::size_t k = 0; k < words; ++k) {
-            for (std::uint64_t left = plan.Known[chunk.FirstWord() + k] & chunk.Mask(k); left != 0; left &= left - 1) {
+            prefetch(k + 2, lineData);
+            prefetch(k + 1, itemText);
+            for (std::uint64_t left = candidates(k); left != 0; left &= left - 1) {
                 const std::size_t bit = static_cast<std::size_t>(std::countr_zero(left));
                 if (matcher.Matches(source, chunk.Base + 64 * k + bit))
                     bits[k] |= std::uint64_t{1} << bit;
             }
         }
         break;
+    }
     case MatchSource::OneScan:
         matcher.MarkMatchesInOneScan(source, chunk.Begin, chunk.End, bits, chunk.Begin - chunk.Base);
         break;
@@ -267,11 +341,21 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
         chunk.Kept.assign(lines.Words(), 0);
         PruneState state;
         state.previousLevel = lines.End < count ? source.Level(lines.End) : 0;
-        const auto keep = [&](std::size_t line) { chunk.Kept[(line - lines.Base) / 64] |= bitOf(line); };
+        std::uint64_t* const kept = chunk.Kept.data();
+        // With matches known as bits: the walk without branches where many
+        // lines match; where few do, the branches are well predicted and
+        // the plain walk is the faster (half the time at one line in 30).
+        const auto walkBits = [&](std::size_t matches, const auto matchedWord) {
+            const auto matched = [&](std::size_t line) { return (matchedWord((line - lines.Base) / 64) & bitOf(line)) != 0; };
+            if (matches * 8 < lines.End - lines.Begin)
+                pruneBackwards(source, lines.Begin, lines.End, state, matched,
+                               [&](std::size_t line) { kept[(line - lines.Base) / 64] |= bitOf(line); });
+            else
+                pruneWellFormedBackwards(source, lines.Begin, lines.End, lines.Base, state, matched, kept, matchedWord);
+        };
         if (plan.Out == nullptr) {
-            pruneBackwards(
-                source, lines.Begin, lines.End, state, [&](std::size_t line) { return testBit(plan.Known, line); },
-                keep);
+            walkBits(plan.KnownMatches * (lines.End - lines.Begin) / std::max<std::size_t>(count, 1),
+                     [&](std::size_t k) { return plan.Known[lines.FirstWord() + k]; });
         } else {
             // Matched while walking: the text of a chunk in one scan first,
             // or each leaf the walk asks about (no other line can match).
@@ -280,21 +364,21 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
             const std::size_t base = lines.Base;
             if (plan.Source == MatchSource::OneScan) {
                 matcher.MarkMatchesInOneScan(source, lines.Begin, lines.End, words, lines.Begin - base);
-                pruneBackwards(
-                    source, lines.Begin, lines.End, state,
-                    [&](std::size_t line) { return (words[(line - base) / 64] & bitOf(line)) != 0; }, keep);
+                std::size_t found = 0;
+                for (const std::uint64_t word : matched)
+                    found += static_cast<std::size_t>(std::popcount(word));
+                walkBits(found, [&](std::size_t k) { return words[k]; });
             } else {
                 // The walk's time is mostly this test: one made for the filter.
                 matcher.WithLineTest([&](const auto test) {
-                    pruneBackwards(
-                        source, lines.Begin, lines.End, state,
+                    pruneWellFormedBackwards(
+                        source, lines.Begin, lines.End, base, state,
                         [&](std::size_t line) {
-                            if (!test(source, line))
-                                return false;
-                            words[(line - base) / 64] |= bitOf(line);
-                            return true;
+                            const bool found = test(source, line);
+                            words[(line - base) / 64] |= static_cast<std::uint64_t>(found) << (line % 64);
+                            return found;
                         },
-                        keep);
+                        kept);
                 });
             }
             for (const std::uint64_t word : matched)

@@ -164,6 +164,128 @@ decltype(auto) withFolding(TCaseMode mode, std::size_t width, Body&& body)
     return body(AsciiFolding{}, One{});
 }
 
+/// The one scan's tiles: the positions of this many units at a time get a
+/// bit each (512 bytes, kept in the first-level cache) before the lines
+/// that lie in them are decided.
+constexpr std::size_t tileUnits = 4096;
+
+/// The probes of the one scan: the filter's first, second and last units
+/// (the second only for three units or more), tested at once at every
+/// position of a tile.
+template <std::size_t N>
+struct TileProbes {
+    UnitProbe<N> First;
+    UnitProbe<N> Second;
+    UnitProbe<N> Last;
+    std::size_t Span;   // from the first unit to the last
+    bool UseSecond;
+
+    TileProbes(const UnitAlternatives& first, const UnitAlternatives& second, const UnitAlternatives& last,
+               std::size_t length) noexcept
+        : First(first), Second(second), Last(last), Span(length - 1), UseSecond(length >= 3)
+    {
+    }
+
+    bool HitAt(const char16_t* text, std::size_t at) const noexcept
+    {
+        return First.Contains(text[at]) && Last.Contains(text[at + Span])
+            && (!UseSecond || Second.Contains(text[at + 1]));
+    }
+
+    /// Sets bit p - from of `tile` for every position p of [from, to) where
+    /// the probes all hit, clears the others; text is read below `readable`
+    /// alone, positions whose last unit lies at or past it left clear.
+    /// Branch-free but for the loop: when half the lines hold the filter,
+    /// a branch on each hit is mispredicted about once a line.
+    void MarkHits(const char16_t* text, std::size_t from, std::size_t to, std::size_t readable,
+                  std::uint64_t* tile) const noexcept
+    {
+        const std::size_t words = (to - from + 63) / 64;
+        std::size_t at = from;
+        std::size_t word = 0;
+#if defined(__SSE2__)
+        // 64 positions a word, in four steps of sixteen (two blocks packed).
+        for (; word < words && at + 64 + Span + 8 <= readable; ++word, at += 64) {
+            std::uint64_t hits = 0;
+            for (std::size_t step = 0; step < 4; ++step) {
+                const std::size_t p = at + 16 * step;
+                const __m128i low = blockHits(text + p);
+                const __m128i high = blockHits(text + p + 8);
+                const auto mask = static_cast<std::uint64_t>(
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high))));
+                hits |= mask << (16 * step);
+            }
+            tile[word] = hits;
+        }
+#endif
+        for (; word < words; ++word, at += 64) {
+            std::uint64_t hits = 0;
+            for (std::size_t bit = 0; bit < 64 && at + bit + Span < readable; ++bit)
+                hits |= static_cast<std::uint64_t>(HitAt(text, at + bit)) << bit;
+            tile[word] = hits;
+        }
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128i blockHits(const char16_t* at) const noexcept
+    {
+        __m128i hits = _mm_and_si128(First.Hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
+                                     Last.Hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + Span))));
+        if (UseSecond)
+            hits = _mm_and_si128(hits, Second.Hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1))));
+        return hits;
+    }
+#endif
+};
+
+/// The 64 bits of a tile from bit `from` on (the word after it read too).
+inline std::uint64_t BitsFrom(const std::uint64_t* tile, std::size_t from) noexcept
+{
+    const std::size_t shift = from % 64;
+    // Shifted in two steps, so that a shift of 0 does not shift by 64.
+    return (tile[from / 64] >> shift) | ((tile[from / 64 + 1] << 1) << (63 - shift));
+}
+
+/// The low n bits set, for n up to 64.
+inline std::uint64_t LowBits(std::size_t n) noexcept
+{
+    return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
+/// The bits [from, to) of a tile (from < to), nonzero when any is set. A
+/// line of up to 128 units takes one step, wherever it lies in the words:
+/// a branch on its length or on whether it crosses a word was mispredicted
+/// about every other line.
+inline std::uint64_t AnyBit(const std::uint64_t* tile, std::size_t from, std::size_t to) noexcept
+{
+    std::uint64_t any = 0;
+    for (; to - from > 128; from += 64)
+        any |= BitsFrom(tile, from);
+    const std::size_t n = to - from;
+    return any | (BitsFrom(tile, from) & LowBits(n)) | (BitsFrom(tile, from + 64) & LowBits(n > 64 ? n - 64 : 0));
+}
+
+/// The first hit of [from, to) where the whole needle matches, or to.
+template <typename Folding>
+std::size_t FirstFullMatch(const std::uint64_t* tile, std::size_t from, std::size_t to, const char16_t* text,
+                           std::u16string_view needle) noexcept
+{
+    for (std::size_t k = from / 64; k <= (to - 1) / 64; ++k) {
+        std::uint64_t hits = tile[k];
+        if (k == from / 64)
+            hits &= ~std::uint64_t{0} << (from % 64);
+        for (; hits != 0; hits &= hits - 1) {
+            const std::size_t at = 64 * k + static_cast<std::size_t>(std::countr_zero(hits));
+            if (at >= to)
+                return to;
+            if (restMatches<Folding>(text + at, needle))
+                return at;
+        }
+    }
+    return to;
+}
+
 } // namespace
 
 LineMatcher::LineMatcher(std::u16string_view foldedFilter, TCaseMode mode) noexcept
@@ -174,7 +296,8 @@ LineMatcher::LineMatcher(std::u16string_view foldedFilter, TCaseMode mode) noexc
         return;
     first_ = AlternativesOf(needle_.front(), mode);
     last_ = AlternativesOf(needle_.back(), mode);
-    const std::size_t most = std::max(first_.Count, last_.Count);
+    second_ = needle_.size() >= 3 ? AlternativesOf(needle_[1], mode) : last_;
+    const std::size_t most = std::max({first_.Count, second_.Count, last_.Count});
     width_ = most <= 1 ? 1 : most == 2 ? 2 : 4;
 }
 
@@ -281,37 +404,69 @@ void LineMatcher::markRun(const OutlineLines& lines, std::size_t runBegin, std::
 {
     const std::size_t length = needle_.size();
     const char16_t* const text = lines.Text();
-    const std::size_t from = lines.LineBegin(runBegin);
-    const std::size_t to = lines.LineEnd(end - 1);
-    if (to < from + length)
-        return;
+    const std::size_t readable = lines.TextSize();
     withFolding(mode_, width_, [&](auto folding, auto width) {
         using Folding = decltype(folding);
         constexpr std::size_t N = decltype(width)::value;
-        const UnitProbe<N> first(first_);
-        const UnitProbe<N> last(last_);
-        const std::size_t lastStart = to - length + 1;
-        std::size_t line = runBegin;
-        for (std::size_t at = from;;) {
-            at = length == 1 ? findCandidate(text, at, lastStart, lines.TextSize(), first)
-                             : findBothEnds(text, at, lastStart, lines.TextSize(), length - 1, first, last);
-            if (at >= lastStart)
-                return;
-            while (line + 1 < end && lines.LineBegin(line + 1) <= at)
-                ++line;
-            const std::size_t lineEnd = lines.LineEnd(line);
-            const std::size_t itemBegin = lines.LineBegin(line) + lines.Level(line);
-            if (at < itemBegin) {
-                at = itemBegin; // the indentation is not item text
-                continue;
-            }
-            if (at + length <= lineEnd && restMatches<Folding>(text + at, needle_)) {
-                bits[(line - begin) / 64] |= std::uint64_t{1} << ((line - begin) % 64);
-                if (line + 1 == end)
-                    return;
-                at = lines.LineBegin(++line); // one occurrence settles the line
+        const TileProbes<N> probes(first_, second_, last_, length);
+        std::uint64_t tile[tileUnits / 64 + 2];
+        tile[tileUnits / 64] = tile[tileUnits / 64 + 1] = 0; // read past the last position, never set
+        for (std::size_t line = runBegin; line < end;) {
+            // A tile: the hits of the positions from this line's begin on,
+            // then every line whose positions all lie in it, decided there:
+            // line by line where hits are many, hit by hit where few (a
+            // branch a hit then costs less than the lines' steps).
+            const std::size_t tileBegin = lines.LineBegin(line);
+            probes.MarkHits(text, tileBegin, tileBegin + tileUnits, readable, tile);
+            // Lines ending past this have a last position past the tile.
+            const std::size_t limit = tileBegin + tileUnits + length - 1;
+            const std::size_t before = line;
+            std::size_t busyWords = 0;
+            for (std::size_t k = 0; k < tileUnits / 64; ++k)
+                busyWords += tile[k] != 0;
+            const auto mark = [&](std::size_t at) {
+                bits[(at - begin) / 64] |= std::uint64_t{1} << ((at - begin) % 64);
+            };
+            if (busyWords * 4 < tileUnits / 64) {
+                for (std::size_t k = 0; k < tileUnits / 64 && line < end; ++k) {
+                    for (std::uint64_t hits = tile[k]; hits != 0; hits &= hits - 1) {
+                        const std::size_t at = tileBegin + 64 * k + static_cast<std::size_t>(std::countr_zero(hits));
+                        // The line the filter would end in, unless past the tile.
+                        while (line < end && lines.LineEnd(line) < at + length)
+                            ++line;
+                        if (line == end || lines.LineEnd(line) > limit)
+                            break;
+                        if (at >= lines.LineBegin(line) + lines.Level(line)
+                            && (length <= 3 || restMatches<Folding>(text + at, needle_))) {
+                            mark(line);
+                            ++line; // one occurrence settles the line
+                        }
+                    }
+                }
+                while (line < end && lines.LineEnd(line) <= limit)
+                    ++line;
             } else {
-                ++at;
+                for (; line < end; ++line) {
+                    const std::size_t itemBegin = lines.LineBegin(line) + lines.Level(line);
+                    const std::size_t lineEnd = lines.LineEnd(line);
+                    if (lineEnd > limit)
+                        break;
+                    std::uint64_t found = 0;
+                    if (lineEnd >= itemBegin + length) {
+                        const std::size_t from = itemBegin - tileBegin;
+                        const std::size_t to = lineEnd - length + 1 - tileBegin;
+                        found = AnyBit(tile, from, to) != 0;
+                        // Past three units the middle is compared at the hits.
+                        if (length > 3 && found != 0)
+                            found = FirstFullMatch<Folding>(tile, from, to, text + tileBegin, needle_) < to;
+                    }
+                    bits[(line - begin) / 64] |= found << ((line - begin) % 64);
+                }
+            }
+            if (line == before) { // a line longer than a tile: searched alone
+                if (TextContains(lines.ItemText(line), lines.ReadableAfter(line)))
+                    mark(line);
+                ++line;
             }
         }
     });

@@ -119,6 +119,7 @@ private:
     std::uint32_t smallCapital_ = 0;          // a-z: the capital bit of the filter's letter
     UnitAlternatives first_; // the units that fold to the filter's first unit
     UnitAlternatives last_;  // and to its last
+    UnitAlternatives second_; // and to its second, for three units or more
     std::size_t width_ = 1;  // tests per end, rounded up to 1, 2 or 4
 };
 

@@ -79,6 +79,30 @@ public:
     /// matcher); 0 for an empty item text.
     std::uint32_t LetterSet(std::size_t index) const noexcept { return letterSets_[index]; }
 
+    /// Hints for a search that visits lines far apart: ask the memory for
+    /// what Level, LineBegin, LineEnd and LetterSet read of a line, or for
+    /// the start and end of its item text, a while before reading them.
+    /// They change nothing, and do nothing where the compiler has no hint.
+    void PrefetchLine(std::size_t index) const noexcept
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(words_.get() + index - (index != 0)); // LineBegin reads the word before
+        __builtin_prefetch(letterSets_.get() + index);
+#else
+        (void)index;
+#endif
+    }
+    void PrefetchItemText(std::size_t index) const noexcept
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        const std::u16string_view text = ItemText(index);
+        __builtin_prefetch(text.data());
+        __builtin_prefetch(text.data() + text.size());
+#else
+        (void)index;
+#endif
+    }
+
     /// The text buffer the lines read lie in; line i is Text()[LineBegin(i) ..
     /// LineEnd(i)) while LineBegin(i) < TextSize() (lines an edit wrote lie in
     /// the arena, beyond: see Editing below).
@@ -114,6 +138,10 @@ public:
     /// ancestor far above its descendant is found without reading the lines
     /// between.
     std::size_t PreviousAtOrAbove(std::size_t line, std::size_t level) const noexcept;
+    /// The lowest level of the lines [64 run, 64 run + 64) (those of them
+    /// there are), or 65535 when that is 65535 or more: the runs
+    /// PreviousAtOrAbove passes over.
+    std::size_t LowestLevelIn64(std::size_t run) const noexcept { return lowIn64_[run]; }
 
     /// Empties the list.
     void Clear() noexcept;
