@@ -523,17 +523,23 @@ void TestCaseModes::oneScanOverLinesOfEveryLength()
         text += needle.substr(0, 1) + u"\n"s + needle.substr(1) + u"\n"; // cut by a line end
         text += u"\t"s + needle + u"\n  "s + needle + u"\n"; // after the indentation alone
     }
-    // Lines whose last position falls about a tile's length past their
-    // begin, the filter there: each after a line longer than a tile, so
-    // that a tile starts at it, and nothing else in them to find.
-    for (std::size_t indent = 0; indent < 3; ++indent) {
-        for (std::size_t past = 4094; past < 4100; ++past) {
-            text += randomText(9000) + u"\n"s + std::u16string(indent, u'\t');
-            text += std::u16string(past - indent, u'y') + needle + u"\n";
-            // The filter's leading space in the indentation, which is no text,
-            // in a tile of few hits.
-            text += u"  "s + needle.substr(1) + std::u16string(past % 40, u'y') + u"\n";
-            text += std::u16string(5000, u'y') + u"\n";
+    // Lines whose last position falls about a tile's length past the begin
+    // of a tile, the filter there, nothing else in them to find: each after
+    // a line longer than a tile, so that a tile starts there, alone or after
+    // lines that make the tile one of many hits.
+    for (const bool busy : {false, true}) {
+        for (std::size_t indent = 0; indent < 3; ++indent) {
+            for (std::size_t past = 4094; past < 4100; ++past) {
+                text += randomText(9000) + u"\n";
+                std::size_t before = 0;
+                for (int hits = 0; busy && hits < 30; ++hits, before += needle.size() + 61)
+                    text += needle + std::u16string(60, u'y') + u"\n";
+                text += std::u16string(indent, u'\t') + std::u16string(past - before - indent, u'y') + needle + u"\n";
+                // The filter's leading space in the indentation, which is no
+                // text, in a tile of few hits.
+                text += u"  "s + needle.substr(1) + std::u16string(past % 40, u'y') + u"\n";
+                text += std::u16string(5000, u'y') + u"\n";
+            }
         }
     }
     text += randomText(4095) + needle; // the last line, no line end

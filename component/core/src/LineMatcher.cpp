@@ -378,6 +378,16 @@ bool LineMatcher::ManyCandidates(const OutlineLines& lines) const noexcept
     return admitted * 16 >= sampled;
 }
 
+bool LineMatcher::manyLinesMatch(const OutlineLines& lines, std::size_t begin, std::size_t end) const noexcept
+{
+    const std::size_t step = std::max<std::size_t>(1, (end - begin) / 64);
+    std::size_t sampled = 0;
+    std::size_t matched = 0;
+    for (std::size_t line = begin; line < end; line += step, ++sampled)
+        matched += Matches(lines, line);
+    return matched * 3 >= sampled;
+}
+
 void LineMatcher::MarkMatchesInOneScan(const OutlineLines& lines, std::size_t begin, std::size_t end,
                                        std::uint64_t* bits, std::size_t firstBit) const noexcept
 {
@@ -385,6 +395,7 @@ void LineMatcher::MarkMatchesInOneScan(const OutlineLines& lines, std::size_t be
         return;
     // Bit (firstBit + line - begin) is bit (line - base), in modular arithmetic.
     const std::size_t base = begin - firstBit;
+    const bool inTiles = manyLinesMatch(lines, begin, end);
     // Edited lines break the text into runs; a line an edit wrote is a run
     // of its own, in the arena, and searched alone.
     for (std::size_t run = begin; run < end;) {
@@ -392,15 +403,17 @@ void LineMatcher::MarkMatchesInOneScan(const OutlineLines& lines, std::size_t be
         if (runEnd == run + 1 && lines.LineBegin(run) >= lines.TextSize()) {
             if (Matches(lines, run))
                 bits[(run - base) / 64] |= std::uint64_t{1} << ((run - base) % 64);
+        } else if (inTiles) {
+            markRunInTiles(lines, run, runEnd, base, bits);
         } else {
-            markRun(lines, run, runEnd, base, bits);
+            markRunByHits(lines, run, runEnd, base, bits);
         }
         run = runEnd;
     }
 }
 
-void LineMatcher::markRun(const OutlineLines& lines, std::size_t runBegin, std::size_t end, std::size_t begin,
-                          std::uint64_t* bits) const noexcept
+void LineMatcher::markRunInTiles(const OutlineLines& lines, std::size_t runBegin, std::size_t end, std::size_t begin,
+                                 std::uint64_t* bits) const noexcept
 {
     const std::size_t length = needle_.size();
     const char16_t* const text = lines.Text();
@@ -467,6 +480,47 @@ void LineMatcher::markRun(const OutlineLines& lines, std::size_t runBegin, std::
                 if (TextContains(lines.ItemText(line), lines.ReadableAfter(line)))
                     mark(line);
                 ++line;
+            }
+        }
+    });
+}
+
+void LineMatcher::markRunByHits(const OutlineLines& lines, std::size_t runBegin, std::size_t end, std::size_t begin,
+                                std::uint64_t* bits) const noexcept
+{
+    const std::size_t length = needle_.size();
+    const char16_t* const text = lines.Text();
+    const std::size_t from = lines.LineBegin(runBegin);
+    const std::size_t to = lines.LineEnd(end - 1);
+    if (to < from + length)
+        return;
+    withFolding(mode_, width_, [&](auto folding, auto width) {
+        using Folding = decltype(folding);
+        constexpr std::size_t N = decltype(width)::value;
+        const UnitProbe<N> first(first_);
+        const UnitProbe<N> last(last_);
+        const std::size_t lastStart = to - length + 1;
+        std::size_t line = runBegin;
+        for (std::size_t at = from;;) {
+            at = length == 1 ? findCandidate(text, at, lastStart, lines.TextSize(), first)
+                             : findBothEnds(text, at, lastStart, lines.TextSize(), length - 1, first, last);
+            if (at >= lastStart)
+                return;
+            while (line + 1 < end && lines.LineBegin(line + 1) <= at)
+                ++line;
+            const std::size_t lineEnd = lines.LineEnd(line);
+            const std::size_t itemBegin = lines.LineBegin(line) + lines.Level(line);
+            if (at < itemBegin) {
+                at = itemBegin; // the indentation is not item text
+                continue;
+            }
+            if (at + length <= lineEnd && restMatches<Folding>(text + at, needle_)) {
+                bits[(line - begin) / 64] |= std::uint64_t{1} << ((line - begin) % 64);
+                if (line + 1 == end)
+                    return;
+                at = lines.LineBegin(++line); // one occurrence settles the line
+            } else {
+                ++at;
             }
         }
     });

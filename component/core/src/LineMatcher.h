@@ -103,10 +103,19 @@ private:
         const std::u16string_view text = lines.ItemText(line);
         return TextContains(text, lines.ReadableAfter(line));
     }
+    /// Whether a sample of the lines [begin, end) finds a third of them
+    /// matching: then the one scan decides each line from the hits of its
+    /// tile without a branch (markRunInTiles); for fewer, a branch at each
+    /// hit costs less than a step for every line (markRunByHits).
+    bool manyLinesMatch(const OutlineLines& lines, std::size_t begin, std::size_t end) const noexcept;
     /// MarkMatchesInOneScan over one run of lines that lie back to back
-    /// [runBegin, runEnd), bits counted from `begin`.
-    void markRun(const OutlineLines& lines, std::size_t runBegin, std::size_t runEnd, std::size_t begin,
-                 std::uint64_t* bits) const noexcept;
+    /// [runBegin, runEnd), bits counted from `begin`: the hits of tiles of
+    /// the text first, then each line decided from them.
+    void markRunInTiles(const OutlineLines& lines, std::size_t runBegin, std::size_t runEnd, std::size_t begin,
+                        std::uint64_t* bits) const noexcept;
+    /// The same, the text scanned to each hit, each hit checked in turn.
+    void markRunByHits(const OutlineLines& lines, std::size_t runBegin, std::size_t runEnd, std::size_t begin,
+                       std::uint64_t* bits) const noexcept;
 
     std::u16string_view needle_;
     TCaseMode mode_ = TCaseMode::AsciiFold;

@@ -224,6 +224,25 @@ public:
     }
 
 private:
+    static std::uint32_t classOf(char16_t c) noexcept { return c < 0x80 ? asciiClasses[c] : LetterNonAscii; }
+
+    /// The letter set of [from, to), four units a step into four sets, so
+    /// that the lookups do not wait for one another (one set was a chain of
+    /// dependent ORs, a unit a cycle at best).
+    static std::uint32_t letterSetOf(const char16_t* from, const char16_t* to) noexcept
+    {
+        std::uint32_t sets[4] = {0, 0, 0, 0};
+        for (; to - from >= 4; from += 4) {
+            sets[0] |= classOf(from[0]);
+            sets[1] |= classOf(from[1]);
+            sets[2] |= classOf(from[2]);
+            sets[3] |= classOf(from[3]);
+        }
+        for (; from != to; ++from)
+            sets[0] |= classOf(*from);
+        return sets[0] | sets[1] | sets[2] | sets[3];
+    }
+
     static void fill(OutlineLines& lines, const char16_t* base, Chunk& chunk)
     {
         std::size_t index = chunk.firstLine;
@@ -234,11 +253,7 @@ private:
             while (item != lineEnd && (*item == u'\t' || *item == u' '))
                 ++item;
             const std::size_t level = static_cast<std::size_t>(item - p);
-            std::uint32_t set = 0;
-            for (const char16_t* q = item; q != lineEnd; ++q) {
-                const char16_t c = *q;
-                set |= c < 0x80 ? asciiClasses[c] : LetterNonAscii;
-            }
+            const std::uint32_t set = letterSetOf(item, lineEnd);
             const char16_t* next = stepOverLineEnd(lineEnd, chunk.end);
             const std::size_t saved = std::min(level, OutlineLines::levelSaturated);
             lines.words_[index] = static_cast<std::uint64_t>(lineEnd - base)
@@ -261,7 +276,8 @@ private:
     }
 };
 
-OutlineLines OutlineLines::FromText(std::unique_ptr<char16_t[]> text, std::size_t length, std::size_t skip)
+OutlineLines OutlineLines::FromText(std::unique_ptr<char16_t[]> text, std::size_t length, std::size_t skip,
+                                    NulSearch nulSearch)
 {
     if (length > endMask)
         throw std::length_error("outline text too long");
@@ -270,19 +286,22 @@ OutlineLines OutlineLines::FromText(std::unique_ptr<char16_t[]> text, std::size_
     const char16_t* const begin = base + std::min(skip, length);
     const char16_t* end = base + length;
 
-    // The text ends at its first U+0000: look for it in parallel, first hit wins.
-    const std::size_t units = static_cast<std::size_t>(end - begin);
-    const std::size_t chunkCount = parallel::ChunkCount(units, minUnitsPerChunk);
-    std::vector<const char16_t*> nulls(chunkCount);
-    parallel::ForEachChunk(chunkCount, [&](std::size_t c) {
-        const char16_t* from = begin + parallel::ChunkBegin(units, chunkCount, c);
-        const char16_t* to = begin + parallel::ChunkBegin(units, chunkCount, c + 1);
-        nulls[c] = findNul(from, to);
-    });
-    for (std::size_t c = 0; c < chunkCount; ++c) {
-        if (nulls[c] != begin + parallel::ChunkBegin(units, chunkCount, c + 1)) {
-            end = nulls[c];
-            break;
+    // The text ends at its first U+0000: look for it in parallel, first hit
+    // wins (a pass over the whole text, which a reader that looked spares).
+    if (nulSearch == NulSearch::Search) {
+        const std::size_t units = static_cast<std::size_t>(end - begin);
+        const std::size_t chunkCount = parallel::ChunkCount(units, minUnitsPerChunk);
+        std::vector<const char16_t*> nulls(chunkCount);
+        parallel::ForEachChunk(chunkCount, [&](std::size_t c) {
+            const char16_t* from = begin + parallel::ChunkBegin(units, chunkCount, c);
+            const char16_t* to = begin + parallel::ChunkBegin(units, chunkCount, c + 1);
+            nulls[c] = findNul(from, to);
+        });
+        for (std::size_t c = 0; c < chunkCount; ++c) {
+            if (nulls[c] != begin + parallel::ChunkBegin(units, chunkCount, c + 1)) {
+                end = nulls[c];
+                break;
+            }
         }
     }
 

@@ -54,11 +54,12 @@ void toHostOrder(char16_t* units, std::size_t count) noexcept
     }
 }
 
-OutlineLines fromLittleEndianUnits(std::unique_ptr<char16_t[]> units, std::size_t count)
+OutlineLines fromLittleEndianUnits(std::unique_ptr<char16_t[]> units, std::size_t count,
+                                   OutlineLines::NulSearch nulSearch = OutlineLines::NulSearch::Search)
 {
     toHostOrder(units.get(), count);
     const std::size_t skip = count > 0 && units[0] == byteOrderMark ? 1 : 0;
-    return OutlineLines::FromText(std::move(units), count, skip);
+    return OutlineLines::FromText(std::move(units), count, skip, nulSearch);
 }
 
 /// Whether a unit still in the file's byte order is one of U+000A to
@@ -376,12 +377,13 @@ OutlineLines readLines(NativeFile& file, const struct ::stat& before, const std:
         // the rest of the file would have taken.
         count = nul;
         if (capacity / 2 - count <= std::max<std::size_t>(count, std::size_t{1} << 16))
-            return fromLittleEndianUnits(std::move(buffer), count);
+            return fromLittleEndianUnits(std::move(buffer), count, OutlineLines::NulSearch::NoneInText);
         auto text = std::make_unique_for_overwrite<char16_t[]>(count);
         std::memcpy(text.get(), buffer.get(), count * 2);
         buffer = std::move(text);
     }
-    return fromLittleEndianUnits(std::move(buffer), count);
+    // Every unit read was searched for U+0000 as it came in.
+    return fromLittleEndianUnits(std::move(buffer), count, OutlineLines::NulSearch::NoneInText);
 }
 
 /// The path the open file has, every link resolved; the name given, made

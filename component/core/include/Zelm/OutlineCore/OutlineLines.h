@@ -39,12 +39,16 @@ public:
     OutlineLines& operator=(OutlineLines&&) noexcept;
     ~OutlineLines();
 
+    /// Whether FromText looks for a U+0000 in the text, or is told there is
+    /// none (by a reader that looked while it read).
+    enum class NulSearch { Search, NoneInText };
+
     /// Splits decoded outline text into lines, taking over the buffer: a line
     /// ends at CR LF, a lone CR or a lone LF, and the text ends at the first
     /// U+0000. Every other code unit is kept as it is. The first `skip` units
     /// are left out (a byte-order mark).
     static OutlineLines FromText(std::unique_ptr<char16_t[]> text, std::size_t length,
-                                 std::size_t skip = 0);
+                                 std::size_t skip = 0, NulSearch nulSearch = NulSearch::Search);
 
     /// Convenience for callers holding the text in a view (tests, tools).
     static OutlineLines FromText(std::u16string_view text);
