@@ -370,15 +370,19 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
                 walkBits(found, [&](std::size_t k) { return words[k]; });
             } else {
                 // The walk's time is mostly this test: one made for the filter.
+                // Without branches where a sample finds many lines matching.
+                const bool many = matcher.ManyLinesMatch(source, lines.Begin, lines.End, 8);
                 matcher.WithLineTest([&](const auto test) {
-                    pruneWellFormedBackwards(
-                        source, lines.Begin, lines.End, base, state,
-                        [&](std::size_t line) {
-                            const bool found = test(source, line);
-                            words[(line - base) / 64] |= static_cast<std::uint64_t>(found) << (line % 64);
-                            return found;
-                        },
-                        kept);
+                    const auto matched = [&](std::size_t line) {
+                        const bool found = test(source, line);
+                        words[(line - base) / 64] |= static_cast<std::uint64_t>(found) << (line % 64);
+                        return found;
+                    };
+                    if (many)
+                        pruneWellFormedBackwards(source, lines.Begin, lines.End, base, state, matched, kept);
+                    else
+                        pruneBackwards(source, lines.Begin, lines.End, state, matched,
+                                       [&](std::size_t line) { kept[(line - base) / 64] |= bitOf(line); });
                 });
             }
             for (const std::uint64_t word : matched)

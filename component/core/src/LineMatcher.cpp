@@ -378,14 +378,15 @@ bool LineMatcher::ManyCandidates(const OutlineLines& lines) const noexcept
     return admitted * 16 >= sampled;
 }
 
-bool LineMatcher::manyLinesMatch(const OutlineLines& lines, std::size_t begin, std::size_t end) const noexcept
+bool LineMatcher::ManyLinesMatch(const OutlineLines& lines, std::size_t begin, std::size_t end,
+                                 std::size_t share) const noexcept
 {
     const std::size_t step = std::max<std::size_t>(1, (end - begin) / 64);
     std::size_t sampled = 0;
     std::size_t matched = 0;
     for (std::size_t line = begin; line < end; line += step, ++sampled)
         matched += Matches(lines, line);
-    return matched * 3 >= sampled;
+    return matched * share >= sampled;
 }
 
 void LineMatcher::MarkMatchesInOneScan(const OutlineLines& lines, std::size_t begin, std::size_t end,
@@ -395,7 +396,7 @@ void LineMatcher::MarkMatchesInOneScan(const OutlineLines& lines, std::size_t be
         return;
     // Bit (firstBit + line - begin) is bit (line - base), in modular arithmetic.
     const std::size_t base = begin - firstBit;
-    const bool inTiles = manyLinesMatch(lines, begin, end);
+    const bool inTiles = ManyLinesMatch(lines, begin, end, 3);
     // Edited lines break the text into runs; a line an edit wrote is a run
     // of its own, in the arena, and searched alone.
     for (std::size_t run = begin; run < end;) {

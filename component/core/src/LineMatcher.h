@@ -71,6 +71,13 @@ public:
     /// text in turn, cost as much as the whole scan at about 5 % of the lines).
     bool ManyCandidates(const OutlineLines& lines) const noexcept;
 
+    /// Whether at least one in `share` of a sample of the lines [begin, end)
+    /// matches. Where many lines match, work without a branch on each line's
+    /// outcome pays (such branches are then mispredicted about every other
+    /// line); where few do, the branches are well predicted and cost less.
+    bool ManyLinesMatch(const OutlineLines& lines, std::size_t begin, std::size_t end,
+                        std::size_t share) const noexcept;
+
     /// Sets bit (firstBit + line - begin) in `bits` for every line of
     /// [begin, end) whose item text contains the filter, found by one scan
     /// over the text of those lines together (line ends and indentation
@@ -103,14 +110,10 @@ private:
         const std::u16string_view text = lines.ItemText(line);
         return TextContains(text, lines.ReadableAfter(line));
     }
-    /// Whether a sample of the lines [begin, end) finds a third of them
-    /// matching: then the one scan decides each line from the hits of its
-    /// tile without a branch (markRunInTiles); for fewer, a branch at each
-    /// hit costs less than a step for every line (markRunByHits).
-    bool manyLinesMatch(const OutlineLines& lines, std::size_t begin, std::size_t end) const noexcept;
     /// MarkMatchesInOneScan over one run of lines that lie back to back
     /// [runBegin, runEnd), bits counted from `begin`: the hits of tiles of
-    /// the text first, then each line decided from them.
+    /// the text first, then each line decided from them; where a third of
+    /// the lines match.
     void markRunInTiles(const OutlineLines& lines, std::size_t runBegin, std::size_t runEnd, std::size_t begin,
                         std::uint64_t* bits) const noexcept;
     /// The same, the text scanned to each hit, each hit checked in turn.
