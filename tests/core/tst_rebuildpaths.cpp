@@ -147,6 +147,7 @@ private Q_SLOTS:
     void typingAgreesWithThePlainPath();
     void previousAtOrAboveAgreesWithAWalk();
     void farAncestorsFromTheMatches();
+    void ancestorAboveLinesWithoutMatches();
     void narrowingCacheKeepsTheRightFilters();
     void loadDropsWhatEarlierFiltersMatched();
     void editsAndCaseModesDropWhatEarlierFiltersMatched();
@@ -521,6 +522,32 @@ void TestRebuildPaths::farAncestorsFromTheMatches()
     const BuiltOutline built(ParseOutline(outline), QStringLiteral("target"));
     QCOMPARE(RenderTree(built.tree),
              QStringLiteral("Root(Mid(Low(target first,Target),Other(target too)),Side(target side)),After(no target)"));
+}
+
+// The walk passes over a word of 64 lines at once where none matches and no
+// ancestor is wanted; one that holds the ancestor of the matches below it is
+// walked, with the matches scanned for and with them known from the rebuild
+// before.
+void TestRebuildPaths::ancestorAboveLinesWithoutMatches()
+{
+    QString outline;
+    for (int i = 0; i < 64; ++i)
+        outline += QStringLiteral("0:top %1;").arg(i);
+    outline += QStringLiteral("0:Folder");
+    for (int i = 0; i < 63; ++i)
+        outline += QStringLiteral(";1:other %1").arg(i);
+    for (int i = 0; i < 1000; ++i)
+        outline += QStringLiteral(";1:seen %1").arg(i);
+    outline += QStringLiteral(";0:After");
+    const zelm::OutlineLines lines = ParseOutline(outline);
+    QVERIFY(lines.WellFormed());
+    zelm::OutlineTree plain;
+    const QString expected = Rebuilt(plain, lines, u"ee"_s, zelm::PrunePath::Exact);
+    QVERIFY(expected.contains(u"0:Folder;1:seen 0;"_s));
+    for (int round = 0; round < 2; ++round) { // scanned, then known
+        zelm::OutlineTree fast;
+        QCOMPARE(Rebuilt(fast, lines, u"ee"_s, zelm::PrunePath::Fastest), expected);
+    }
 }
 
 // The cache finds a filter again, narrows from the filter inside the new one

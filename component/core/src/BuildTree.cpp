@@ -128,6 +128,14 @@ void pruneWellFormedBackwards(const OutlineLines& source, std::size_t begin, std
     state.matchedLeaves = leaves;
 }
 
+std::size_t countBits(const std::vector<std::uint64_t>& words) noexcept
+{
+    std::size_t bits = 0;
+    for (const std::uint64_t word : words)
+        bits += static_cast<std::size_t>(std::popcount(word));
+    return bits;
+}
+
 bool testBit(const std::uint64_t* words, std::size_t bit) noexcept
 {
     return (words[bit / 64] & bitOf(bit)) != 0;
@@ -358,16 +366,14 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
                      [&](std::size_t k) { return plan.Known[lines.FirstWord() + k]; });
         } else {
             // Matched while walking: the text of a chunk in one scan first,
-            // or each leaf the walk asks about (no other line can match).
+            // or each line the walk asks about.
             std::vector<std::uint64_t> matched(lines.Words());
             std::uint64_t* const words = matched.data();
             const std::size_t base = lines.Base;
             if (plan.Source == MatchSource::OneScan) {
                 matcher.MarkMatchesInOneScan(source, lines.Begin, lines.End, words, lines.Begin - base);
-                std::size_t found = 0;
-                for (const std::uint64_t word : matched)
-                    found += static_cast<std::size_t>(std::popcount(word));
-                walkBits(found, [&](std::size_t k) { return words[k]; });
+                chunk.Matches = countBits(matched);
+                walkBits(chunk.Matches, [&](std::size_t k) { return words[k]; });
             } else {
                 // The walk's time is mostly this test: one made for the filter.
                 // Without branches where a sample finds many lines matching.
@@ -384,13 +390,11 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
                         pruneBackwards(source, lines.Begin, lines.End, state, matched,
                                        [&](std::size_t line) { kept[(line - base) / 64] |= bitOf(line); });
                 });
+                chunk.Matches = countBits(matched);
             }
-            for (const std::uint64_t word : matched)
-                chunk.Matches += static_cast<std::size_t>(std::popcount(word));
             storeChunkBits(lines, matched.data(), plan.Out, chunk.Shared);
         }
-        for (const std::uint64_t word : chunk.Kept)
-            chunk.KeptCount += static_cast<std::size_t>(std::popcount(word));
+        chunk.KeptCount = countBits(chunk.Kept);
         if (state.matchPending && state.expectedAncestorLevel != SIZE_MAX)
             chunk.PendingLevel = static_cast<long>(state.expectedAncestorLevel);
         chunk.LowestLevel = state.lowestLevel;
