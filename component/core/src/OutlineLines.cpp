@@ -224,25 +224,6 @@ public:
     }
 
 private:
-    static std::uint32_t classOf(char16_t c) noexcept { return c < 0x80 ? asciiClasses[c] : LetterNonAscii; }
-
-    /// The letter set of [from, to), four units a step into four sets, so
-    /// that the lookups do not wait for one another (one set was a chain of
-    /// dependent ORs, a unit a cycle at best).
-    static std::uint32_t letterSetOf(const char16_t* from, const char16_t* to) noexcept
-    {
-        std::uint32_t sets[4] = {0, 0, 0, 0};
-        for (; to - from >= 4; from += 4) {
-            sets[0] |= classOf(from[0]);
-            sets[1] |= classOf(from[1]);
-            sets[2] |= classOf(from[2]);
-            sets[3] |= classOf(from[3]);
-        }
-        for (; from != to; ++from)
-            sets[0] |= classOf(*from);
-        return sets[0] | sets[1] | sets[2] | sets[3];
-    }
-
     static void fill(OutlineLines& lines, const char16_t* base, Chunk& chunk)
     {
         std::size_t index = chunk.firstLine;
@@ -253,7 +234,11 @@ private:
             while (item != lineEnd && (*item == u'\t' || *item == u' '))
                 ++item;
             const std::size_t level = static_cast<std::size_t>(item - p);
-            const std::uint32_t set = letterSetOf(item, lineEnd);
+            std::uint32_t set = 0;
+            for (const char16_t* q = item; q != lineEnd; ++q) {
+                const char16_t c = *q;
+                set |= c < 0x80 ? asciiClasses[c] : LetterNonAscii;
+            }
             const char16_t* next = stepOverLineEnd(lineEnd, chunk.end);
             const std::size_t saved = std::min(level, OutlineLines::levelSaturated);
             lines.words_[index] = static_cast<std::uint64_t>(lineEnd - base)
