@@ -24,6 +24,9 @@ namespace {
 // Below this many lines a prune chunk is not worth a task of its own.
 constexpr std::size_t minLinesPerChunk = std::size_t{1} << 14;
 
+// From one line in this many matching, the prune walks without branches.
+constexpr std::size_t manyMatchesShare = 8;
+
 /// The prune pass's state while it walks backwards.
 struct PruneState {
     std::size_t previousLevel = 0;
@@ -350,19 +353,24 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
         PruneState state;
         state.previousLevel = lines.End < count ? source.Level(lines.End) : 0;
         std::uint64_t* const kept = chunk.Kept.data();
-        // With matches known as bits: the walk without branches where many
-        // lines match; where few do, the branches are well predicted and
-        // the plain walk is the faster (half the time at one line in 30).
-        const auto walkBits = [&](std::size_t matches, const auto matchedWord) {
-            const auto matched = [&](std::size_t line) { return (matchedWord((line - lines.Base) / 64) & bitOf(line)) != 0; };
-            if (matches * 8 < lines.End - lines.Begin)
+        // The walk without branches where many lines match; where few do,
+        // the branches are well predicted and the plain walk is the faster
+        // (half the time at one line in 30).
+        const auto walk = [&](bool many, const auto& matched, const auto&... matchedWord) {
+            if (many)
+                pruneWellFormedBackwards(source, lines.Begin, lines.End, lines.Base, state, matched, kept, matchedWord...);
+            else
                 pruneBackwards(source, lines.Begin, lines.End, state, matched,
                                [&](std::size_t line) { kept[(line - lines.Base) / 64] |= bitOf(line); });
-            else
-                pruneWellFormedBackwards(source, lines.Begin, lines.End, lines.Base, state, matched, kept, matchedWord);
+        };
+        const std::size_t chunkLines = lines.End - lines.Begin;
+        // With the matches known as bits, how many there are tells.
+        const auto walkBits = [&](std::size_t matches, const auto matchedWord) {
+            const auto matched = [&](std::size_t line) { return (matchedWord((line - lines.Base) / 64) & bitOf(line)) != 0; };
+            walk(matches * manyMatchesShare >= chunkLines, matched, matchedWord);
         };
         if (plan.Out == nullptr) {
-            walkBits(plan.KnownMatches * (lines.End - lines.Begin) / std::max<std::size_t>(count, 1),
+            walkBits(plan.KnownMatches * chunkLines / std::max<std::size_t>(count, 1),
                      [&](std::size_t k) { return plan.Known[lines.FirstWord() + k]; });
         } else {
             // Matched while walking: the text of a chunk in one scan first,
@@ -376,19 +384,14 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
                 walkBits(chunk.Matches, [&](std::size_t k) { return words[k]; });
             } else {
                 // The walk's time is mostly this test: one made for the filter.
-                // Without branches where a sample finds many lines matching.
-                const bool many = matcher.ManyLinesMatch(source, lines.Begin, lines.End, 8);
+                // How many lines match, a sample tells.
+                const bool many = matcher.ManyLinesMatch(source, lines.Begin, lines.End, manyMatchesShare);
                 matcher.WithLineTest([&](const auto test) {
-                    const auto matched = [&](std::size_t line) {
+                    walk(many, [&](std::size_t line) {
                         const bool found = test(source, line);
                         words[(line - base) / 64] |= static_cast<std::uint64_t>(found) << (line % 64);
                         return found;
-                    };
-                    if (many)
-                        pruneWellFormedBackwards(source, lines.Begin, lines.End, base, state, matched, kept);
-                    else
-                        pruneBackwards(source, lines.Begin, lines.End, state, matched,
-                                       [&](std::size_t line) { kept[(line - base) / 64] |= bitOf(line); });
+                    });
                 });
                 chunk.Matches = countBits(matched);
             }

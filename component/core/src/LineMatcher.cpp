@@ -169,6 +169,9 @@ decltype(auto) withFolding(TCaseMode mode, std::size_t width, Body&& body)
 /// that lie in them are decided.
 constexpr std::size_t tileUnits = 4096;
 
+/// From one line in this many matching, the one scan goes in tiles.
+constexpr std::size_t tileMatchesShare = 3;
+
 /// The probes of the one scan: the filter's first, second and last units
 /// (the second only for three units or more), tested at once at every
 /// position of a tile.
@@ -396,7 +399,7 @@ void LineMatcher::MarkMatchesInOneScan(const OutlineLines& lines, std::size_t be
         return;
     // Bit (firstBit + line - begin) is bit (line - base), in modular arithmetic.
     const std::size_t base = begin - firstBit;
-    const bool inTiles = ManyLinesMatch(lines, begin, end, 3);
+    const bool inTiles = ManyLinesMatch(lines, begin, end, tileMatchesShare);
     // Edited lines break the text into runs; a line an edit wrote is a run
     // of its own, in the arena, and searched alone.
     for (std::size_t run = begin; run < end;) {
@@ -427,59 +430,31 @@ void LineMatcher::markRunInTiles(const OutlineLines& lines, std::size_t runBegin
         tile[tileUnits / 64] = tile[tileUnits / 64 + 1] = 0; // read past the last position, never set
         for (std::size_t line = runBegin; line < end;) {
             // A tile: the hits of the positions from this line's begin on,
-            // then every line whose positions all lie in it, decided there:
-            // line by line where hits are many, hit by hit where few (a
-            // branch a hit then costs less than the lines' steps).
+            // then every line whose positions all lie in it, decided there.
             const std::size_t tileBegin = lines.LineBegin(line);
             probes.MarkHits(text, tileBegin, tileBegin + tileUnits, readable, tile);
             // Lines ending past this have a last position past the tile.
             const std::size_t limit = tileBegin + tileUnits + length - 1;
             const std::size_t before = line;
-            std::size_t busyWords = 0;
-            for (std::size_t k = 0; k < tileUnits / 64; ++k)
-                busyWords += tile[k] != 0;
-            const auto mark = [&](std::size_t at) {
-                bits[(at - begin) / 64] |= std::uint64_t{1} << ((at - begin) % 64);
-            };
-            if (busyWords * 4 < tileUnits / 64) {
-                for (std::size_t k = 0; k < tileUnits / 64 && line < end; ++k) {
-                    for (std::uint64_t hits = tile[k]; hits != 0; hits &= hits - 1) {
-                        const std::size_t at = tileBegin + 64 * k + static_cast<std::size_t>(std::countr_zero(hits));
-                        // The line the filter would end in, unless past the tile.
-                        while (line < end && lines.LineEnd(line) < at + length)
-                            ++line;
-                        if (line == end || lines.LineEnd(line) > limit)
-                            break;
-                        if (at >= lines.LineBegin(line) + lines.Level(line)
-                            && (length <= 3 || restMatches<Folding>(text + at, needle_))) {
-                            mark(line);
-                            ++line; // one occurrence settles the line
-                        }
-                    }
+            for (; line < end; ++line) {
+                const std::size_t itemBegin = lines.LineBegin(line) + lines.Level(line);
+                const std::size_t lineEnd = lines.LineEnd(line);
+                if (lineEnd > limit)
+                    break;
+                std::uint64_t found = 0;
+                if (lineEnd >= itemBegin + length) {
+                    const std::size_t from = itemBegin - tileBegin;
+                    const std::size_t to = lineEnd - length + 1 - tileBegin;
+                    found = AnyBit(tile, from, to) != 0;
+                    // Past three units the middle is compared at the hits.
+                    if (length > 3 && found != 0)
+                        found = FirstFullMatch<Folding>(tile, from, to, text + tileBegin, needle_) < to;
                 }
-                while (line < end && lines.LineEnd(line) <= limit)
-                    ++line;
-            } else {
-                for (; line < end; ++line) {
-                    const std::size_t itemBegin = lines.LineBegin(line) + lines.Level(line);
-                    const std::size_t lineEnd = lines.LineEnd(line);
-                    if (lineEnd > limit)
-                        break;
-                    std::uint64_t found = 0;
-                    if (lineEnd >= itemBegin + length) {
-                        const std::size_t from = itemBegin - tileBegin;
-                        const std::size_t to = lineEnd - length + 1 - tileBegin;
-                        found = AnyBit(tile, from, to) != 0;
-                        // Past three units the middle is compared at the hits.
-                        if (length > 3 && found != 0)
-                            found = FirstFullMatch<Folding>(tile, from, to, text + tileBegin, needle_) < to;
-                    }
-                    bits[(line - begin) / 64] |= found << ((line - begin) % 64);
-                }
+                bits[(line - begin) / 64] |= found << ((line - begin) % 64);
             }
             if (line == before) { // a line longer than a tile: searched alone
                 if (TextContains(lines.ItemText(line), lines.ReadableAfter(line)))
-                    mark(line);
+                    bits[(line - begin) / 64] |= std::uint64_t{1} << ((line - begin) % 64);
                 ++line;
             }
         }
