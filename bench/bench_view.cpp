@@ -231,8 +231,9 @@ std::u16string labelFor(int line, std::size_t units)
 /// units long (1000 lines, the whole outline expanded), scrolled `scrolled`
 /// pixels right. With `fresh` 0 the same screen is repainted (a repaint, a
 /// hover); with 1 each paint shows rows not painted for the last 30 screens
-/// (a keystroke, a page down): the view is scrolled a page down, untimed,
-/// and the whole viewport painted.
+/// (a keystroke, a page down): the view is scrolled a page down and the whole
+/// viewport painted, both timed, as the scroll's own paint is the first of
+/// those rows. Pending events are processed, untimed, after each paint.
 void BM_PaintLabels(benchmark::State& state)
 {
     const auto units = static_cast<std::size_t>(state.range(0));
@@ -258,14 +259,14 @@ void BM_PaintLabels(benchmark::State& state)
     QScrollBar* vertical = tree->verticalScrollBar();
     int page = 0;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         if (fresh) {
             page = (page + 1) % 30;
             vertical->setValue(page * vertical->pageStep());
-            settle();
         }
-        const Clock::time_point start = Clock::now();
         tree->viewport()->repaint();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        settle();
     }
     state.counters["label_units"] = static_cast<double>(units);
 }

@@ -119,16 +119,24 @@ private Q_SLOTS:
     void anOccurrenceAcrossPiecesIsHighlightedWhole_data()
     {
         QTest::addColumn<int>("at"); // where the occurrence starts, in units
-        QTest::newRow("inside the first piece") << 10;
-        QTest::newRow("across the first pieces' border") << 29;
-        QTest::newRow("far in") << 1500;
+        // Put after the occurrence, in its piece: what only shaping draws right.
+        QTest::addColumn<QString>("after");
+        QTest::newRow("inside the first piece") << 10 << QString();
+        QTest::newRow("across the first pieces' border") << 29 << QString();
+        QTest::newRow("far in") << 1500 << QString();
+        QTest::newRow("a mark in the piece") << 10 << QStringLiteral("e\u0301");
+        QTest::newRow("marks on a letter in the piece") << 1500 << QStringLiteral("a\u0308\u0323");
+        // Cyrillic En with a left hook: printable, not in DejaVu Sans.
+        QTest::newRow("a letter the font lacks in the piece") << 10 << QStringLiteral("\u0528");
     }
 
     void anOccurrenceAcrossPiecesIsHighlightedWhole()
     {
         QFETCH(int, at);
+        QFETCH(QString, after);
         QString label = longLabel(3000);
         label.replace(at, 7, QStringLiteral("zquxwvy"));
+        label.insert(at + 9, after);
         TreeWindow f(QStringLiteral("0:Top;1:") + label, {400, 200});
         f.tree->SetSearchBox(f.edit);
         f.tree->SetHighlightMatches(true);
@@ -165,7 +173,8 @@ private Q_SLOTS:
         QVERIFY2(first >= 0 && std::abs(first - from) <= 2 && std::abs(last - to) <= 2,
                  qPrintable(QStringLiteral("%1..%2, wanted %3..%4").arg(first).arg(last).arg(from).arg(to)));
         QCOMPARE(longestGap(columns, first, last + 1), 0);
-        // And the rest of the row as without highlighting.
+        // And the rest of the row as without highlighting: the occurrence's
+        // piece is laid out then, the others drawn as when none is lit.
         f.tree->SetHighlightMatches(false);
         const QImage plain = f.tree->viewport()->grab().toImage();
         int differing = 0;

@@ -66,6 +66,22 @@ const LabelRun& CustomDrawDelegate::runIn(const QFont& font) const
     return *run_;
 }
 
+LabelGlyphs& CustomDrawDelegate::glyphsIn(const QFont& font, QPaintDevice* device) const
+{
+    // A custom draw may set a font per row (bold for some): a few are kept.
+    constexpr std::size_t kept = 4;
+    const auto found = std::find_if(glyphs_.begin(), glyphs_.end(),
+                                    [&](const auto& glyphs) { return glyphs->IsFor(font, device); });
+    if (found == glyphs_.end()) {
+        if (glyphs_.size() == kept)
+            glyphs_.erase(glyphs_.begin());
+        glyphs_.push_back(std::make_unique<LabelGlyphs>(font, device));
+    } else {
+        std::rotate(found, found + 1, glyphs_.end());
+    }
+    return *glyphs_.back();
+}
+
 QSize CustomDrawDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const NodeId node = OutlineItemModel::NodeOf(index);
@@ -165,14 +181,20 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (measure.InPieces) {
         // Its characters run left to right whatever the row's direction.
         painter->setLayoutDirection(Qt::LeftToRight);
+        LabelGlyphs& glyphs = glyphsIn(font, painter->device());
         for (const LabelRun::Piece& piece : run.PiecesIn(text, sightLeft, sightRight)) {
             const QString part = text.mid(piece.Begin, piece.End - piece.Begin).toString();
             const QRect partRect(textLeft + piece.X, label.top(), piece.Width, label.height());
-            if (!d->results.PaintLabel(painter, index, text.size(), piece.Begin, part, partRect, font, background)) {
-                const LabelLayout& layout = layouts_.Get(part, font, Qt::LeftToRight, painter->device());
+            if (d->results.PaintLabel(painter, index, text.size(), piece.Begin, part, partRect, glyphs.PieceFont(),
+                                      background))
+                continue;
+            if (!glyphs.Add(run, text, piece.Begin, piece.End, piece.X, sightLeft, sightRight)) {
+                const LabelLayout& layout =
+                    layouts_.Get(part, glyphs.PieceFont(), Qt::LeftToRight, painter->device());
                 layout.Draw(painter, layout.OriginIn(partRect));
             }
         }
+        glyphs.Draw(painter, textLeft, label);
     } else {
         const LabelRun::Slice shown = run.Visible(text, textWidth, sightLeft, sightRight);
         const QRect textRect(textLeft + shown.X, label.top(), label.right() + 1 - margin - textLeft - shown.X,

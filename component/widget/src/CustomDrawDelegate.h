@@ -5,13 +5,16 @@
 #include <Zelm/SearchTreeview/CustomDraw.h>
 #include <Zelm/OutlineCore/TreeBuilder.h>
 
+#include "LabelGlyphs.h"
 #include "LabelLayout.h"
 #include "LabelRun.h"
 
 #include <QHash>
 #include <QStyledItemDelegate>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace zelm {
 
@@ -68,11 +71,14 @@ private:
     static QRect labelRectOfWidth(const QStyleOptionViewItem& option, int textWidth, const QWidget* widget);
     /// A run in font, kept while the rows are painted in it.
     const LabelRun& runIn(const QFont& font) const;
+    /// The glyphs of font on device, kept for the few fonts rows are painted in.
+    LabelGlyphs& glyphsIn(const QFont& font, QPaintDevice* device) const;
 
     TZelmSearchTreeview* tree_;
     // Only the nodes painted in other styles than the tree's font: a few.
     mutable QHash<NodeId, TFontStyles> paintedStyles_;
     mutable std::optional<LabelRun> run_;
+    mutable std::vector<std::unique_ptr<LabelGlyphs>> glyphs_; // the latest used last
     mutable LabelLayoutCache layouts_;
     mutable QModelIndex paintedIndex_;
     mutable QRect paintedLabel_;

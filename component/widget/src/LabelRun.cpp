@@ -13,8 +13,8 @@ namespace zelm {
 namespace {
 
 constexpr char16_t tableEnd = 0x3000; // Latin, Greek, Cyrillic, ... : the characters most labels hold
-constexpr char16_t firstRightToLeft = 0x0590; // Hebrew: from here on, text may run right to left or join
-constexpr int subpixels = 64;         // advances are summed in 64ths of a pixel, as the shaper places glyphs
+constexpr char16_t firstRightToLeft = LabelRun::FirstRightToLeft;
+constexpr int subpixels = LabelRun::Subpixels;
 
 /// The advance tables of the fonts met, kept per font: a paint meets one or
 /// two. (A map: its entries stay where they are as others come.)
@@ -65,31 +65,46 @@ std::int32_t LabelRun::advance(QStringView text, qsizetype i, qsizetype& units) 
     return inSubpixels(QFontMetricsF(font_).horizontalAdvance(QChar(unit)));
 }
 
+std::int32_t LabelRun::UnitAdvance(char16_t unit) const
+{
+    qsizetype units = 1;
+    return advance(QStringView(&unit, 1), 0, units);
+}
+
 std::int64_t LabelRun::sum(QStringView text, qsizetype from, qsizetype to, char16_t& highest) const
 {
-    // The table's characters in a tight loop: this runs over every long row
-    // of every paint. The rest (a character not met yet, one past the
-    // table, a surrogate pair) one at a time.
+    // This runs over every long row of every paint. First without a branch,
+    // as if every unit were in the table and met before (a unit past the
+    // table reads the table's last entry, one not met yet reads -1); only if
+    // one was not is the range summed again unit by unit.
     const std::int32_t* known = table();
     const char16_t* units = text.utf16();
-    std::int64_t width = 0;
     char16_t top = highest; // in a register, not through the reference
-    for (qsizetype i = from; i < to;) {
-        const char16_t unit = units[i];
+    std::int64_t even = 0; // two sums, so that the additions overlap
+    std::int64_t odd = 0;
+    std::int32_t unmet = 0;
+    auto advanceOf = [&](char16_t unit) {
         top = std::max(top, unit);
-        if (unit < tableEnd) {
-            const std::int32_t advance = known[unit];
-            if (advance >= 0) {
-                width += advance;
-                ++i;
-                continue;
-            }
-        }
-        qsizetype taken = 1;
-        width += this->advance(text, i, taken);
-        i += taken;
+        const std::int32_t advance = known[std::min<char16_t>(unit, tableEnd - 1)];
+        unmet |= advance;
+        return advance;
+    };
+    qsizetype i = from;
+    for (; i + 2 <= to; i += 2) {
+        even += advanceOf(units[i]);
+        odd += advanceOf(units[i + 1]);
     }
+    if (i < to)
+        even += advanceOf(units[i]);
     highest = top;
+    if (unmet >= 0 && top < tableEnd)
+        return even + odd;
+    std::int64_t width = 0;
+    for (qsizetype at = from; at < to;) {
+        qsizetype taken = 1;
+        width += advance(text, at, taken);
+        at += taken;
+    }
     return width;
 }
 

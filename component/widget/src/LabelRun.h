@@ -33,6 +33,11 @@ public:
     static constexpr qsizetype ShapedWhole = 48;
     static constexpr qsizetype ShapedWholeMixed = 256;
     static constexpr qsizetype PieceUnits = 32;
+    /// Advances are summed in 64ths of a pixel, as the shaper places glyphs.
+    static constexpr int Subpixels = 64;
+    /// Hebrew: from here on, text may run right to left or join. A label
+    /// painted in pieces holds only units below it.
+    static constexpr char16_t FirstRightToLeft = 0x0590;
 
     explicit LabelRun(const QFont& font);
     LabelRun(const LabelRun&) = delete;
@@ -62,6 +67,9 @@ public:
     /// The pieces of a label painted in pieces that meet [left, right), in
     /// pixels from the label's start, in order.
     Pieces PiecesIn(QStringView text, int left, int right) const;
+
+    /// The advance of a unit below FirstRightToLeft, in Subpixels.
+    std::int32_t UnitAdvance(char16_t unit) const;
 
     /// The part of a label that covers [left, right), in pixels from the
     /// label's start, and where it starts.
