@@ -62,12 +62,10 @@ def printed_figures(output):
     return figures
 
 
-def run_once(command, counters):
+def run_once(command, counters, is_google_benchmark):
     with tempfile.TemporaryDirectory() as folder:
         out = os.path.join(folder, "report.json")
-        # A Google Benchmark program takes these flags; bench_load does not.
         flags = [f"--benchmark_out={out}", "--benchmark_out_format=json"]
-        is_google_benchmark = run_help(command)
         result = subprocess.run(command + (flags if is_google_benchmark else []), capture_output=True, text=True)
         if result.returncode != 0:
             sys.stderr.write(result.stdout + result.stderr)
@@ -77,7 +75,8 @@ def run_once(command, counters):
         return printed_figures(result.stdout)
 
 
-def run_help(command):
+def takes_benchmark_flags(command):
+    """Whether the program is a Google Benchmark one (bench_load is not)."""
     probe = subprocess.run(command[:1] + ["--help"], capture_output=True, text=True)
     return "benchmark_out" in probe.stdout + probe.stderr
 
@@ -108,12 +107,13 @@ def main():
     if not command:
         parser.error("no command to run")
 
+    is_google_benchmark = takes_benchmark_flags(command)
     runs = []
     loads = []
     while len(runs) < options.max_runs:
         with open("/proc/loadavg", encoding="ascii") as file:
             loads.append(" ".join(file.read().split()[:3]))
-        runs.append(run_once(command, options.counter))
+        runs.append(run_once(command, options.counter, is_google_benchmark))
         names = list(dict.fromkeys(name for run in runs for name in run))
         pending = [n for n in names if not agreeing_pair([r.get(n) for r in runs], options.tolerance, options.floor)]
         print(f"run {len(runs)}: {len(names) - len(pending)} of {len(names)} figures agree", file=sys.stderr)

@@ -90,6 +90,12 @@ int main(int argc, char** argv)
     int runs = 9;
     std::size_t workers = 0;
     std::string childFile;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("bench_load [--lines N] [--kind notes|filesystem|python] [--runs R] [--workers W]\n");
+            return 0;
+        }
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const char* value = argv[i + 1];
