@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QRect>
 
-#include <cmath>
 #include <limits>
 
 namespace zelm {
@@ -22,18 +21,11 @@ constexpr std::uint32_t notMet = std::numeric_limits<std::uint32_t>::max();
 LabelGlyphs::LabelGlyphs(const QFont& font, QPaintDevice* device)
     : font_(font), pieceFont_(font), dpi_(device ? device->logicalDpiY() : 0),
       plain_(!font.underline() && !font.overline() && !font.strikeOut()),
+      raw_(QRawFont::fromFont(device ? QFont(font, device) : font)),
+      line_(QStringLiteral(" "), font, Qt::LeftToRight, device), overhang_(QFontMetricsF(font, device).height()),
       glyphs_(LabelRun::FirstRightToLeft, notMet)
 {
     pieceFont_.setKerning(false);
-    const QFont onDevice = device ? QFont(font, device) : font;
-    raw_ = QRawFont::fromFont(onDevice);
-    // The line LabelLayout makes of the font: its leading rounded up above
-    // it, the whole rounded up.
-    const QFontMetricsF metrics(font, device);
-    leading_ = std::ceil(metrics.leading());
-    ascent_ = metrics.ascent();
-    height_ = std::ceil(leading_ + metrics.ascent() + metrics.descent());
-    overhang_ = metrics.height();
 }
 
 bool LabelGlyphs::IsFor(const QFont& font, const QPaintDevice* device) const
@@ -92,7 +84,7 @@ void LabelGlyphs::Draw(QPainter* painter, int labelLeft, const QRect& band)
     glyphs.setRawFont(raw_);
     glyphs.setGlyphIndexes(indexes_);
     glyphs.setPositions(positions_);
-    const qreal baseline = band.y() + (band.height() - height_) / 2 + leading_ + ascent_;
+    const qreal baseline = line_.OriginIn(band).y() + line_.Top() + line_.Line().ascent();
     painter->drawGlyphRun(QPointF(labelLeft, baseline), glyphs);
     indexes_.clear();
     positions_.clear();

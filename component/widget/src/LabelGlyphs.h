@@ -2,6 +2,8 @@
 
 #include <Zelm/SearchTreeview/SearchTreeviewExport.h>
 
+#include "LabelLayout.h"
+
 #include <QFont>
 #include <QList>
 #include <QPointF>
@@ -53,8 +55,8 @@ public:
     void Draw(QPainter* painter, int labelLeft, const QRect& band);
 
 private:
-    /// The glyph of a unit below the table's end, 0 when the font has none
-    /// or it needs shaping.
+    /// The glyph of a unit below LabelRun::FirstRightToLeft, 0 when the font
+    /// has none or it needs shaping.
     std::uint32_t glyphOf(char16_t unit);
 
     QFont font_;
@@ -62,11 +64,9 @@ private:
     int dpi_ = 0;
     bool plain_ = false; // no decoration a layout would draw
     QRawFont raw_;
-    qreal ascent_ = 0;
-    qreal height_ = 0;  // the layout's line, its leading rounded up included
-    qreal leading_ = 0; // rounded up, as a layout rounds it
+    LabelLayout line_;   // of one space: where a layout of the font puts its line
     qreal overhang_ = 0; // how far a glyph may reach beyond its advance
-    std::vector<std::uint32_t> glyphs_; // per unit; NotMet until first asked
+    std::vector<std::uint32_t> glyphs_; // per unit; not met until first asked
     QList<quint32> indexes_;
     QList<QPointF> positions_;
 };
