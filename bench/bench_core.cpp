@@ -9,6 +9,7 @@
 #include "OutlineGenerator.h"
 
 #include <Zelm/OutlineCore/BuildTree.h>
+#include "BlockScans.h"
 #include "CaseFold.h"
 #include "NarrowingCache.h"
 #include <Zelm/OutlineCore/OutlineLines.h>
@@ -529,4 +530,23 @@ BENCHMARK_CAPTURE(BM_PlainScan, one_percent, Filter::AboutOnePercent)->Apply(siz
 BENCHMARK_CAPTURE(BM_PlainScan, none, Filter::None)->Apply(sizes);
 BENCHMARK(BM_Memory)->Apply(sizesUpTo10e7)->Iterations(1);
 
-BENCHMARK_MAIN();
+// --narrowest-scans: the matcher's narrowest vector scans, as on a processor
+// without the wider ones (to compare the two in one binary).
+int main(int argc, char** argv)
+{
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--narrowest-scans") == 0)
+            zelm::block_scans::UseNarrowest(true);
+        else
+            arguments.push_back(argv[i]);
+    }
+    int count = static_cast<int>(arguments.size());
+    benchmark::AddCustomContext("block_scans", zelm::block_scans::InstructionSet());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -8,6 +8,7 @@
 
 #include "CaseModeFolding.h"
 #include "LetterSet.h"
+#include "BlockScans.h"
 #include "LineMatcher.h"
 #include "NarrowingCache.h"
 #include "ParallelLoops.h"
@@ -273,7 +274,11 @@ class TestCaseModes : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { zelm::parallel::ForceChunkItems(0); }
+    // Every test runs with the widest vector scans the processor has and
+    // again with the narrowest, so that both are checked on one machine.
+    void initTestCase_data();
+    void init();
+    void cleanup();
 
     void unicodeTableIsQtsSimpleFolding();
     void unicodeTableIsTheDataFile();
@@ -291,6 +296,25 @@ private Q_SLOTS:
     void everyPathMatchesTheReference();
     void caseSetsFollowTheLines();
 };
+
+void TestCaseModes::initTestCase_data()
+{
+    QTest::addColumn<bool>("narrowestScans");
+    QTest::newRow("widest scans") << false;
+    QTest::newRow("narrowest scans") << true;
+}
+
+void TestCaseModes::init()
+{
+    QFETCH_GLOBAL(bool, narrowestScans);
+    zelm::block_scans::UseNarrowest(narrowestScans);
+}
+
+void TestCaseModes::cleanup()
+{
+    zelm::parallel::ForceChunkItems(0);
+    zelm::block_scans::UseNarrowest(false);
+}
 
 // Every code unit of the BMP folds in UnicodeFold exactly as Qt's
 // QChar::toCaseFolded folds it, which is Unicode's simple folding.

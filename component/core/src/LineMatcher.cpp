@@ -1,5 +1,6 @@
 #include "LineMatcher.h"
 
+#include "BlockScans.h"
 #include "CaseFold.h"
 #include "NarrowingCache.h"
 #include "ParallelLoops.h"
@@ -8,112 +9,40 @@
 #include <new>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zelm {
 
 namespace {
 
-/// The movemask bits of the first `left` positions of an eight-unit block.
-constexpr unsigned blockMask(std::size_t left) noexcept
-{
-    return left >= 8 ? 0xFFFFu : (1u << (2 * left)) - 1;
-}
+using block_scans::UnitTests;
 
-/// The units that stand for one unit of the filter, as N tests (the
-/// alternatives, the last repeated to fill N), ready for eight units a step.
-template <std::size_t N>
-struct UnitProbe {
-    char16_t units[N];
-    char16_t masks[N];
-#if defined(__SSE2__)
-    __m128i wanted[N];
-    __m128i bits[N];
-#endif
-
-    explicit UnitProbe(const UnitAlternatives& alternatives) noexcept
-    {
-        for (std::size_t i = 0; i < N; ++i) {
-            const std::size_t from = std::min(i, alternatives.Count - 1);
-            units[i] = alternatives.Units[from];
-            masks[i] = alternatives.Masks[from];
-#if defined(__SSE2__)
-            wanted[i] = _mm_set1_epi16(static_cast<short>(units[i]));
-            bits[i] = _mm_set1_epi16(static_cast<short>(masks[i]));
-#endif
-        }
-    }
-
-    bool Contains(char16_t c) const noexcept
-    {
-        bool found = static_cast<char16_t>(c | masks[0]) == units[0];
-        for (std::size_t i = 1; i < N; ++i)
-            found |= static_cast<char16_t>(c | masks[i]) == units[i];
-        return found;
-    }
-
-#if defined(__SSE2__)
-    /// Every lane whose unit is one of the alternatives set to all ones.
-    __m128i Hits(__m128i block) const noexcept
-    {
-        __m128i hits = _mm_cmpeq_epi16(_mm_or_si128(block, bits[0]), wanted[0]);
-        for (std::size_t i = 1; i < N; ++i)
-            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_or_si128(block, bits[i]), wanted[i]));
-        return hits;
-    }
-#endif
-};
-
-/// The first position in [from, to) whose code unit the probe holds; or to.
-/// With SSE2 it tests eight code units per step.
+/// The first position in [from, to) whose code unit the tests hold; or to.
 template <std::size_t N>
 std::size_t findCandidate(const char16_t* text, std::size_t from, std::size_t to, std::size_t readable,
-                          const UnitProbe<N>& first) noexcept
+                          const UnitTests<N>& first) noexcept
 {
-    std::size_t at = from;
-#if defined(__SSE2__)
-    // Blocks may run past `to` (into the next lines) while they stay readable;
-    // hits past `to` are masked off.
-    for (; at < to && at + 8 <= readable; at += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-        const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(first.Hits(units))) & blockMask(to - at);
-        if (hits != 0)
-            return at + static_cast<std::size_t>(std::countr_zero(hits)) / 2;
-    }
-    if (at >= to)
-        return to;
-#endif
-    for (; at < to; ++at) {
+    const block_scans::Stop stop = block_scans::FindFirst(text, from, to, readable, first);
+    if (stop.Hit || stop.At >= to)
+        return std::min(stop.At, to);
+    for (std::size_t at = stop.At; at < to; ++at) {
         if (first.Contains(text[at]))
             return at;
     }
     return to;
 }
 
-/// The first position in [from, to) whose unit the first probe holds and
-/// whose unit `span` later the last probe holds; or to. Both ends of the
-/// filter are tested at once, eight positions a step, so a common first
+/// The first position in [from, to) whose unit the first tests hold and
+/// whose unit `span` later the last tests hold; or to. Both ends of the
+/// filter are tested at once, a block of positions a step, so a common first
 /// letter alone does not stop the scan.
 template <std::size_t N>
 std::size_t findBothEnds(const char16_t* text, std::size_t from, std::size_t to, std::size_t readable,
-                         std::size_t span, const UnitProbe<N>& first, const UnitProbe<N>& last) noexcept
+                         std::size_t span, const UnitTests<N>& first, const UnitTests<N>& last) noexcept
 {
-    std::size_t at = from;
-#if defined(__SSE2__)
-    for (; at < to && at + span + 8 <= readable; at += 8) {
-        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + span));
-        const __m128i both = _mm_and_si128(first.Hits(head), last.Hits(tail));
-        const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(both)) & blockMask(to - at);
-        if (hits != 0)
-            return at + static_cast<std::size_t>(std::countr_zero(hits)) / 2;
-    }
-    if (at >= to)
-        return to;
-#endif
-    for (; at < to; ++at) {
+    const block_scans::Stop stop = block_scans::FindBothEnds(text, from, to, readable, span, first, last);
+    if (stop.Hit || stop.At >= to)
+        return std::min(stop.At, to);
+    for (std::size_t at = stop.At; at < to; ++at) {
         if (first.Contains(text[at]) && last.Contains(text[at + span]))
             return at;
     }
@@ -172,74 +101,39 @@ constexpr std::size_t tileUnits = 4096;
 /// From one line in this many matching, the one scan goes in tiles.
 constexpr std::size_t tileMatchesShare = 3;
 
-/// The probes of the one scan: the filter's first, second and last units
+/// The tests of the one scan: the filter's first, second and last units
 /// (the second only for three units or more), tested at once at every
 /// position of a tile.
 template <std::size_t N>
-struct TileProbes {
-    UnitProbe<N> First;
-    UnitProbe<N> Second;
-    UnitProbe<N> Last;
-    std::size_t Span;   // from the first unit to the last
-    bool UseSecond;
-
+struct TileProbes : block_scans::HitTests<N> {
     TileProbes(const UnitAlternatives& first, const UnitAlternatives& second, const UnitAlternatives& last,
                std::size_t length) noexcept
-        : First(first), Second(second), Last(last), Span(length - 1), UseSecond(length >= 3)
+        : block_scans::HitTests<N>{UnitTests<N>(first), UnitTests<N>(second), UnitTests<N>(last), length - 1,
+                                   length >= 3}
     {
     }
 
     bool HitAt(const char16_t* text, std::size_t at) const noexcept
     {
-        return First.Contains(text[at]) && Last.Contains(text[at + Span])
-            && (!UseSecond || Second.Contains(text[at + 1]));
+        return this->First.Contains(text[at]) && this->Last.Contains(text[at + this->Span])
+            && (!this->UseSecond || this->Second.Contains(text[at + 1]));
     }
 
     /// Sets bit p - from of `tile` for every position p of [from, to) where
-    /// the probes all hit, clears the others; text is read below `readable`
+    /// the tests all hit, clears the others; text is read below `readable`
     /// alone, positions whose last unit lies at or past it left clear.
-    /// Branch-free but for the loop: when half the lines hold the filter,
-    /// a branch on each hit is mispredicted about once a line.
     void MarkHits(const char16_t* text, std::size_t from, std::size_t to, std::size_t readable,
                   std::uint64_t* tile) const noexcept
     {
         const std::size_t words = (to - from + 63) / 64;
-        std::size_t at = from;
-        std::size_t word = 0;
-#if defined(__SSE2__)
-        // 64 positions a word, in four steps of sixteen (two blocks packed).
-        for (; word < words && at + 64 + Span + 8 <= readable; ++word, at += 64) {
+        std::size_t word = block_scans::MarkHitWords(text, from, words, readable, *this, tile);
+        for (std::size_t at = from + 64 * word; word < words; ++word, at += 64) {
             std::uint64_t hits = 0;
-            for (std::size_t step = 0; step < 4; ++step) {
-                const std::size_t p = at + 16 * step;
-                const __m128i low = blockHits(text + p);
-                const __m128i high = blockHits(text + p + 8);
-                const auto mask = static_cast<std::uint64_t>(
-                    static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high))));
-                hits |= mask << (16 * step);
-            }
-            tile[word] = hits;
-        }
-#endif
-        for (; word < words; ++word, at += 64) {
-            std::uint64_t hits = 0;
-            for (std::size_t bit = 0; bit < 64 && at + bit + Span < readable; ++bit)
+            for (std::size_t bit = 0; bit < 64 && at + bit + this->Span < readable; ++bit)
                 hits |= static_cast<std::uint64_t>(HitAt(text, at + bit)) << bit;
             tile[word] = hits;
         }
     }
-
-private:
-#if defined(__SSE2__)
-    __m128i blockHits(const char16_t* at) const noexcept
-    {
-        __m128i hits = _mm_and_si128(First.Hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
-                                     Last.Hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + Span))));
-        if (UseSecond)
-            hits = _mm_and_si128(hits, Second.Hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1))));
-        return hits;
-    }
-#endif
 };
 
 /// The 64 bits of a tile from bit `from` on (the word after it read too).
@@ -317,11 +211,11 @@ bool LineMatcher::TextContains(std::u16string_view text, std::size_t readable) c
     return withFolding(mode_, width_, [&](auto folding, auto width) {
         using Folding = decltype(folding);
         constexpr std::size_t N = decltype(width)::value;
-        const UnitProbe<N> first(first_);
+        const UnitTests<N> first(first_);
         const std::size_t lastStart = text.size() - length + 1;
         if (length == 1)
             return findCandidate(text.data(), 0, lastStart, readable, first) < lastStart;
-        const UnitProbe<N> last(last_);
+        const UnitTests<N> last(last_);
         for (std::size_t at = 0; (at = findBothEnds(text.data(), at, lastStart, readable, length - 1, first, last))
              < lastStart;
              ++at) {
@@ -473,8 +367,8 @@ void LineMatcher::markRunByHits(const OutlineLines& lines, std::size_t runBegin,
     withFolding(mode_, width_, [&](auto folding, auto width) {
         using Folding = decltype(folding);
         constexpr std::size_t N = decltype(width)::value;
-        const UnitProbe<N> first(first_);
-        const UnitProbe<N> last(last_);
+        const UnitTests<N> first(first_);
+        const UnitTests<N> last(last_);
         const std::size_t lastStart = to - length + 1;
         std::size_t line = runBegin;
         for (std::size_t at = from;;) {
