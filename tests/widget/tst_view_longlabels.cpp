@@ -2,9 +2,13 @@
 // the label's measure puts it, wherever the view is scrolled.
 #include "WidgetFixture.h"
 
+#include "LabelRun.h"
+
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QStyle>
+
+#include <memory>
 
 using namespace fixture;
 
@@ -18,6 +22,30 @@ QString longLabel(int units)
         label += QStringLiteral("Lorem ipsum dolor sit amet ");
     label.truncate(units);
     return label;
+}
+
+/// A label of `units` code units, of narrow letters or of wide ones: two
+/// labels as long as each other and of quite different widths.
+QString labelOfLetters(int units, bool wide)
+{
+    const QString words = wide ? QStringLiteral("MOW WHAM MMM ") : QStringLiteral("ill lit fill ");
+    QString label;
+    while (label.size() < units)
+        label += words;
+    label.truncate(units);
+    return label;
+}
+
+/// How many pixels of two pictures differ (all of them when their sizes do).
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differ += a.pixel(x, y) != b.pixel(x, y);
+    return differ;
 }
 
 /// The columns of the row band at `top` that hold any ink, as a bit per x.
@@ -182,6 +210,170 @@ private Q_SLOTS:
             for (int x = 0; x < plain.width(); ++x)
                 differing += (x < first - 2 || x > last + 2) && lit.pixel(x, y) != plain.pixel(x, y);
         QCOMPARE(differing, 0);
+    }
+
+    void aLabelsMapGivesWhatItsWalkGives_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("pixelSize"); // a size no other row uses: characters not met yet
+        QTest::newRow("shaped whole") << longLabel(LabelRun::ShapedWhole) << 13;
+        QTest::newRow("just past the shaped length") << longLabel(LabelRun::ShapedWhole + 1) << 14;
+        QTest::newRow("long") << longLabel(3000) << 15;
+        QTest::newRow("cut at 4096 units") << longLabel(TZelmSearchTreeview::MaxPaintedLabelUnits) << 16;
+        // Marks right where pieces would end: the pieces take them along.
+        QString marked = longLabel(3000);
+        for (int at : {31, 32, 63, 64, 65, 1000})
+            marked.insert(at, QChar(0x0301));
+        marked.insert(96, QStringLiteral("\u0308\u0323\u0301"));
+        QTest::newRow("marks at pieces' ends") << marked << 17;
+        QTest::newRow("Greek and Cyrillic")
+            << QString(longLabel(500) + QStringLiteral("\u03B1\u03B2\u0436\u0439")).repeated(4) << 18;
+        QTest::newRow("with Hebrew, shaped whole")
+            << longLabel(100) + QStringLiteral(" \u05E9\u05DC\u05D5\u05DD") << 19;
+        QTest::newRow("with Hebrew, long") << longLabel(3000) + QStringLiteral(" \u05E9\u05DC\u05D5\u05DD") << 20;
+        QTest::newRow("with a character past the BMP") << longLabel(3000) + QStringLiteral("\U0001F600") << 21;
+    }
+
+    void aLabelsMapGivesWhatItsWalkGives()
+    {
+        // The map a repaint keeps gives the measure and the pieces that
+        // measuring and walking the label give, the map made first (before
+        // the walk met the label's characters) and after.
+        QFETCH(QString, label);
+        QFETCH(int, pixelSize);
+        QFont font;
+        font.setPixelSize(pixelSize);
+        const LabelRun run(font);
+        const LabelRun::Map first = run.Mapped(label);
+        const LabelRun::Measure measure = run.Measured(label);
+        const LabelRun::Map again = run.Mapped(label);
+        for (const LabelRun::Map* map : {&first, &again}) {
+            QCOMPARE(map->Total.Width, measure.Width);
+            QCOMPARE(map->Total.InPieces, measure.InPieces);
+            QCOMPARE(map->Starts.empty(), !measure.InPieces);
+        }
+        if (!measure.InPieces)
+            return;
+        const int step = std::max(1, measure.Width / 37);
+        for (int left = -50; left < measure.Width + 50; left += step) {
+            for (int width : {0, 1, 7, 200, 1000}) {
+                const LabelRun::Pieces walked = run.PiecesIn(label, left, left + width);
+                const LabelRun::Pieces mapped = first.PiecesIn(left, left + width);
+                QCOMPARE(mapped.size(), walked.size());
+                for (qsizetype i = 0; i < walked.size(); ++i) {
+                    QCOMPARE(mapped[i].Begin, walked[i].Begin);
+                    QCOMPARE(mapped[i].End, walked[i].End);
+                    QCOMPARE(mapped[i].X, walked[i].X);
+                    QCOMPARE(mapped[i].Width, walked[i].Width);
+                }
+            }
+        }
+        // Every piece, back to back, none ending before a mark.
+        const LabelRun::Pieces all = first.PiecesIn(0, measure.Width + 1);
+        QVERIFY(!all.isEmpty());
+        QCOMPARE(all.first().Begin, 0);
+        QCOMPARE(all.last().End, label.size());
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (i > 0)
+                QCOMPARE(all[i].Begin, all[i - 1].End);
+            if (all[i].End < label.size())
+                QVERIFY2(!label[all[i].End].isMark(), qPrintable(QString::number(all[i].End)));
+        }
+    }
+
+    void aChangedLabelIsPaintedAsAFreshViewPaintsIt_data()
+    {
+        QTest::addColumn<QString>("change");
+        // The same number of units: only the text itself tells it changed.
+        QTest::newRow("renamed, as many units") << QStringLiteral("rename");
+        QTest::newRow("renamed, longer") << QStringLiteral("rename longer");
+        QTest::newRow("bold through custom draw") << QStringLiteral("bold");
+        QTest::newRow("the tree's font") << QStringLiteral("font");
+        QTest::newRow("reloaded, as many units") << QStringLiteral("reload");
+        // The filtered tree's first node, with the id the narrow label had.
+        QTest::newRow("filtered onto another line of as many units") << QStringLiteral("filter");
+    }
+
+    void aChangedLabelIsPaintedAsAFreshViewPaintsIt()
+    {
+        // A repaint keeps what it found of a long label from the last paint:
+        // after any change of the label's text or font, the view must look
+        // (and scroll) as a view that never painted the old label.
+        QFETCH(QString, change);
+        constexpr int units = 3000;
+        const QString narrow = labelOfLetters(units, false);
+        const QString wide = change == QStringLiteral("rename longer") ? labelOfLetters(units + 500, true)
+                                                                       : labelOfLetters(units, true);
+        const QString before = change == QStringLiteral("filter")
+            ? QStringLiteral("0:a ") + narrow + QStringLiteral(";0:b ") + wide
+            : QStringLiteral("0:a ") + narrow + QStringLiteral(";0:Short");
+        const bool renamed = change.startsWith(QStringLiteral("rename")) || change == QStringLiteral("reload");
+        const QString after = renamed ? QStringLiteral("0:a ") + wide + QStringLiteral(";0:Short") : before;
+        QFont bigger;
+        bigger.setPixelSize(19);
+
+        auto set = [&](TreeWindow& f, bool changed) {
+            f.tree->SetSearchBox(f.edit);
+            auto bold = std::make_shared<bool>(changed && change == QStringLiteral("bold"));
+            f.tree->SetOnCustomDrawItem([bold](TZelmSearchTreeview* sender, const TTreeNode&, TCustomDrawState, bool&) {
+                if (*bold)
+                    sender->Canvas()->Font.Style = fsBold;
+            });
+            if (changed && change == QStringLiteral("font"))
+                f.tree->setFont(bigger);
+            if (changed && change == QStringLiteral("filter"))
+                f.edit->setText(QStringLiteral("b MOW"));
+            return bold;
+        };
+        auto scrollToEnd = [](TreeWindow& f) {
+            QScrollBar* bar = f.tree->horizontalScrollBar();
+            for (int i = 0; i < 3; ++i) { // each paint may widen the range
+                settle();
+                bar->setValue(bar->maximum());
+            }
+            settle();
+        };
+
+        TreeWindow changed(before, {400, 200});
+        const auto bold = set(changed, false);
+        changed.Show();
+        QTRY_VERIFY(changed.tree->horizontalScrollBar()->maximum() > 0);
+        scrollToEnd(changed);
+        changed.tree->viewport()->grab(); // the long label painted as it was
+        if (change == QStringLiteral("bold")) {
+            *bold = true;
+            changed.tree->viewport()->update();
+        } else if (change == QStringLiteral("font")) {
+            changed.tree->setFont(bigger);
+        } else if (change == QStringLiteral("filter")) {
+            changed.edit->setText(QStringLiteral("b MOW"));
+            QTRY_COMPARE(rows(*changed.tree).size(), 1);
+        } else if (change == QStringLiteral("reload")) {
+            changed.tree->LoadFromFile(WriteOutline(changed.dir, QStringLiteral("b.txt"), after));
+        } else {
+            changed.node(QStringLiteral("a ") + narrow).SetText(QStringLiteral("a ") + wide);
+        }
+        const bool filtered = change == QStringLiteral("filter");
+        QCOMPARE(rows(*changed.tree).first(),
+                 (filtered ? QStringLiteral("b ") : QStringLiteral("a ")) + (renamed || filtered ? wide : narrow));
+        scrollToEnd(changed);
+
+        TreeWindow fresh(after, {400, 200});
+        set(fresh, true);
+        fresh.Show();
+        QTRY_VERIFY(fresh.tree->horizontalScrollBar()->maximum() > 0);
+        scrollToEnd(fresh);
+
+        QCOMPARE(changed.tree->horizontalScrollBar()->maximum(), fresh.tree->horizontalScrollBar()->maximum());
+        QCOMPARE(changed.tree->horizontalScrollBar()->value(), fresh.tree->horizontalScrollBar()->value());
+        const QModelIndex first = changed.tree->model()->index(0, 0);
+        QCOMPARE(changed.tree->LabelRect(first), fresh.tree->LabelRect(fresh.tree->model()->index(0, 0)));
+        const QImage seen = changed.tree->viewport()->grab().toImage();
+        const QImage wanted = fresh.tree->viewport()->grab().toImage();
+        QCOMPARE(differingPixels(seen, wanted), 0);
+        // The label's end was in sight, where a stale measure would show.
+        const QRect label = changed.tree->LabelRect(first);
+        QVERIFY(label.right() < seen.width() && label.right() > seen.width() / 2);
     }
 
     void whatIsInSightIsPainted_data()

@@ -33,6 +33,7 @@ CustomDrawDelegate::CustomDrawDelegate(TZelmSearchTreeview* tree) : QStyledItemD
 void CustomDrawDelegate::ForgetPaintedFonts()
 {
     paintedStyles_.clear();
+    maps_.Clear();
 }
 
 QFont CustomDrawDelegate::PaintedFont(NodeId node) const
@@ -153,7 +154,11 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QRect logicalCell = logical.rect;
     logical.rect.setLeft(logicalCell.left() + d->imagesWidth(node)); // the label starts right of the images
     const LabelRun& run = runIn(font);
-    const LabelRun::Measure measure = run.Measured(text);
+    // A long label's measure and where its pieces start, kept from its last
+    // paint while it holds the same text: a repaint sums none of it again.
+    const LabelRun::Map* map
+        = text.size() > LabelRun::ShapedWhole ? &maps_.Get(node, run, text, painter->device()->logicalDpiY()) : nullptr;
+    const LabelRun::Measure measure = map ? map->Total : run.Measured(text);
     const int textWidth = measure.Width;
     paintedLabel_ = labelRectOfWidth(logical, textWidth, tree_);
     paintedIndex_ = index;
@@ -182,7 +187,7 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         // Its characters run left to right whatever the row's direction.
         painter->setLayoutDirection(Qt::LeftToRight);
         LabelGlyphs& glyphs = glyphsIn(font, painter->device());
-        for (const LabelRun::Piece& piece : run.PiecesIn(text, sightLeft, sightRight)) {
+        for (const LabelRun::Piece& piece : map->PiecesIn(sightLeft, sightRight)) {
             const QString part = text.mid(piece.Begin, piece.End - piece.Begin).toString();
             const QRect partRect(textLeft + piece.X, label.top(), piece.Width, label.height());
             if (d->results.PaintLabel(painter, index, text.size(), piece.Begin, part, partRect, glyphs.PieceFont(),

@@ -53,7 +53,8 @@ public:
     /// custom-draw handler chose (a bold label is wider, and a press must hit
     /// what is seen).
     QFont PaintedFont(NodeId node) const;
-    /// Forgets them all: the next rebuild reuses the node ids.
+    /// Forgets them all, and the long labels' maps: the next rebuild reuses
+    /// the node ids.
     void ForgetPaintedFonts();
 
     /// The label's rectangle (laid out left to right, as LabelRect gives it)
@@ -80,6 +81,7 @@ private:
     mutable std::optional<LabelRun> run_;
     mutable std::vector<std::unique_ptr<LabelGlyphs>> glyphs_; // the latest used last
     mutable LabelLayoutCache layouts_;
+    mutable LabelMaps maps_;
     mutable QModelIndex paintedIndex_;
     mutable QRect paintedLabel_;
 };

@@ -37,6 +37,18 @@ int toPixels(std::int64_t subpixelWidth)
     return static_cast<int>((subpixelWidth + subpixels / 2) / subpixels);
 }
 
+/// Where the piece that starts at begin ends: PieceUnits on, or after the
+/// marks that follow there. (No mark comes before U+0300: most units need
+/// no look-up.)
+qsizetype pieceEnd(QStringView text, qsizetype begin)
+{
+    const qsizetype size = text.size();
+    qsizetype end = std::min(size, begin + LabelRun::PieceUnits);
+    while (end < size && text[end].unicode() >= 0x0300 && QChar::isMark(text[end].unicode()))
+        ++end;
+    return end;
+}
+
 } // namespace
 
 LabelRun::LabelRun(const QFont& font) : font_(font) {}
@@ -128,9 +140,7 @@ LabelRun::Pieces LabelRun::PiecesIn(QStringView text, int left, int right) const
     std::int64_t x = 0;
     const qsizetype size = text.size();
     for (qsizetype begin = 0; begin < size;) {
-        qsizetype end = std::min(size, begin + PieceUnits);
-        while (end < size && QChar::isMark(text[end].unicode()))
-            ++end;
+        const qsizetype end = pieceEnd(text, begin);
         char16_t highest = 0;
         const std::int64_t width = sum(text, begin, end, highest);
         const int from = toPixels(x);
@@ -143,6 +153,99 @@ LabelRun::Pieces LabelRun::PiecesIn(QStringView text, int left, int right) const
         begin = end;
     }
     return pieces;
+}
+
+LabelRun::Map LabelRun::Mapped(QStringView text) const
+{
+    Map map;
+    if (text.size() <= ShapedWhole) {
+        map.Total = Measured(text);
+        return map;
+    }
+    // The pieces as PiecesIn cuts them, summed as sum sums them: first as if
+    // every unit were in the table and met before, then, if one was not,
+    // again unit by unit, which finds its advance. The whole is what
+    // Measured sums, the same integers in another order.
+    const qsizetype size = text.size();
+    const char16_t* units = text.utf16();
+    const std::int32_t* known = table();
+    std::int64_t x = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        map.Starts.clear();
+        map.Starts.reserve(static_cast<std::size_t>(size / PieceUnits + 2));
+        x = 0;
+        char16_t top = 0;
+        std::int32_t unmet = 0;
+        for (qsizetype begin = 0; begin < size;) {
+            const qsizetype end = pieceEnd(text, begin);
+            map.Starts.push_back({begin, x});
+            std::int64_t width = 0;
+            if (pass == 0) {
+                for (qsizetype i = begin; i < end; ++i) {
+                    top = std::max(top, units[i]);
+                    const std::int32_t advance = known[std::min<char16_t>(units[i], tableEnd - 1)];
+                    unmet |= advance;
+                    width += advance;
+                }
+            } else {
+                for (qsizetype i = begin; i < end; ++i)
+                    width += UnitAdvance(units[i]);
+            }
+            x += width;
+            begin = end;
+        }
+        if (top >= firstRightToLeft) {
+            // Not painted in pieces: measured as Measured measures it.
+            map.Starts.clear();
+            map.Total = Measured(text);
+            return map;
+        }
+        if (unmet >= 0)
+            break;
+    }
+    map.Starts.push_back({size, x});
+    map.Total = {toPixels(x), true};
+    return map;
+}
+
+LabelRun::Pieces LabelRun::Map::PiecesIn(int left, int right) const
+{
+    Pieces pieces;
+    if (Starts.size() < 2)
+        return pieces;
+    // The pieces end in order: the first to end past left is found by halves.
+    const auto last = Starts.end() - 1; // the label's end
+    auto at = std::partition_point(Starts.begin(), last,
+                                   [left](const PieceStart& start) { return toPixels((&start + 1)->X) <= left; });
+    for (; at != last; ++at) {
+        const int from = toPixels(at->X);
+        if (from >= right)
+            break;
+        const int to = toPixels((at + 1)->X);
+        if (to > left)
+            pieces.append({at->Begin, (at + 1)->Begin, from, to - from});
+    }
+    return pieces;
+}
+
+const LabelRun::Map& LabelMaps::Get(std::uint64_t key, const LabelRun& run, QStringView text, int dpi)
+{
+    auto found = maps_.find(key);
+    if (found != maps_.end()) {
+        const Entry& kept = *found;
+        if (kept.Dpi == dpi && kept.Font == run.Font() && QStringView(kept.Text) == text)
+            return kept.Map;
+    } else {
+        if (maps_.size() >= Capacity)
+            maps_.clear();
+        found = maps_.insert(key, Entry{});
+    }
+    Entry& entry = *found;
+    entry.Text = text.toString();
+    entry.Font = run.Font();
+    entry.Dpi = dpi;
+    entry.Map = run.Mapped(text);
+    return entry.Map;
 }
 
 LabelRun::Slice LabelRun::Visible(QStringView text, int width, int left, int right) const

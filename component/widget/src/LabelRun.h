@@ -3,6 +3,8 @@
 #include <Zelm/SearchTreeview/SearchTreeviewExport.h>
 
 #include <QFont>
+#include <QHash>
+#include <QString>
 #include <QStringView>
 #include <QVarLengthArray>
 
@@ -68,6 +70,24 @@ public:
     /// pixels from the label's start, in order.
     Pieces PiecesIn(QStringView text, int left, int right) const;
 
+    /// Where a piece starts: its first unit, and its x in Subpixels from the
+    /// label's start.
+    struct PieceStart {
+        qsizetype Begin = 0;
+        std::int64_t X = 0;
+    };
+    /// A label's measure and, painted in pieces, where each piece starts:
+    /// what a repaint needs of it, without summing the label again.
+    struct Map {
+        Measure Total;
+        /// Each piece's start, then the label's end (empty unless InPieces).
+        std::vector<PieceStart> Starts;
+        /// The pieces that meet [left, right), as PiecesIn gives them.
+        Pieces PiecesIn(int left, int right) const;
+    };
+    /// The label's map, in one walk over it: Total is Measured(text).
+    Map Mapped(QStringView text) const;
+
     /// The advance of a unit below FirstRightToLeft, in Subpixels.
     std::int32_t UnitAdvance(char16_t unit) const;
 
@@ -96,6 +116,36 @@ private:
     // The advances of the first characters in this font, shared by every
     // run in it and found as they are met (-1: not yet).
     mutable std::vector<std::int32_t>* advances_ = nullptr;
+};
+
+/// The maps of the long labels painted lately, so that a repaint neither
+/// measures them again nor walks them from their start to the sight.
+///
+/// An entry is looked up by its owner's key (a node), but used only while it
+/// was made of the same units in the same font at the same resolution: a
+/// label renamed, reloaded or given with its node id to another node no
+/// longer matches its entry and is mapped anew. It holds at most Capacity
+/// entries (a few screens of rows) and starts over when full.
+class ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT LabelMaps {
+public:
+    static constexpr qsizetype Capacity = 256;
+
+    /// The map of text in run's font at dpi, made now unless kept. Valid
+    /// until the next call.
+    const LabelRun::Map& Get(std::uint64_t key, const LabelRun& run, QStringView text, int dpi);
+    /// Drops them all.
+    void Clear() { maps_.clear(); }
+    /// How many it holds.
+    qsizetype Size() const { return maps_.size(); }
+
+private:
+    struct Entry {
+        QString Text; // a copy: what the map was made of
+        QFont Font;
+        int Dpi = 0;
+        LabelRun::Map Map;
+    };
+    QHash<std::uint64_t, Entry> maps_;
 };
 
 } // namespace zelm
