@@ -281,6 +281,47 @@ private Q_SLOTS:
         }
     }
 
+    void theMapsKeptAreOfTheLabelsAsked_data()
+    {
+        QTest::addColumn<int>("labels");
+        QTest::newRow("a few") << 10;
+        QTest::newRow("as many as it holds") << int(LabelMaps::Capacity);
+        QTest::newRow("more than it holds") << int(LabelMaps::Capacity) + 37;
+        QTest::newRow("three times as many") << 3 * int(LabelMaps::Capacity);
+    }
+
+    void theMapsKeptAreOfTheLabelsAsked()
+    {
+        // However the entries are reused, a key gets the map of the text
+        // asked now, never of the text it or another key was asked with.
+        QFETCH(int, labels);
+        QFont font;
+        const LabelRun run(font);
+        auto labelFor = [](int i) { return labelOfLetters(LabelRun::ShapedWhole + 1 + (i * 37) % 2000, i % 3 == 0); };
+        LabelMaps maps;
+        // The same measure and piece starts as a map made now.
+        auto agrees = [&](int key, const QString& text) {
+            const LabelRun::Map& kept = maps.Get(key, run, text, 96);
+            const LabelRun::Map made = run.Mapped(text);
+            bool same = kept.Total.Width == made.Total.Width && kept.Total.InPieces == made.Total.InPieces
+                && kept.Starts.size() == made.Starts.size();
+            for (std::size_t i = 0; same && i < made.Starts.size(); ++i)
+                same = kept.Starts[i].Begin == made.Starts[i].Begin && kept.Starts[i].X == made.Starts[i].X;
+            return same;
+        };
+        for (int key = 0; key < labels; ++key)
+            QVERIFY2(agrees(key, labelFor(key)), qPrintable(QString::number(key)));
+        QVERIFY(maps.Size() <= LabelMaps::Capacity);
+        for (int key = labels - 1; key >= 0; --key) // back again: kept or made anew
+            QVERIFY2(agrees(key, labelFor(key)), qPrintable(QString::number(key)));
+        for (int key = 0; key < labels; ++key) // each key with its neighbour's text
+            QVERIFY2(agrees(key, labelFor(key + 1)), qPrintable(QString::number(key)));
+        QVERIFY(maps.Size() <= LabelMaps::Capacity);
+        maps.Clear();
+        QCOMPARE(maps.Size(), 0);
+        QVERIFY(agrees(0, labelFor(5)));
+    }
+
     void aChangedLabelIsPaintedAsAFreshViewPaintsIt_data()
     {
         QTest::addColumn<QString>("change");

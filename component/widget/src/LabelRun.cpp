@@ -155,12 +155,12 @@ LabelRun::Pieces LabelRun::PiecesIn(QStringView text, int left, int right) const
     return pieces;
 }
 
-LabelRun::Map LabelRun::Mapped(QStringView text) const
+void LabelRun::MapTo(QStringView text, Map& map) const
 {
-    Map map;
+    map.Starts.clear();
     if (text.size() <= ShapedWhole) {
         map.Total = Measured(text);
-        return map;
+        return;
     }
     // The pieces as PiecesIn cuts them, summed as sum sums them: first as if
     // every unit were in the table and met before, then, if one was not,
@@ -169,43 +169,48 @@ LabelRun::Map LabelRun::Mapped(QStringView text) const
     const qsizetype size = text.size();
     const char16_t* units = text.utf16();
     const std::int32_t* known = table();
+    char16_t top = 0;
+    std::int32_t unmet = 0;
+    auto advanceOf = [&](char16_t unit) {
+        top = std::max(top, unit);
+        const std::int32_t advance = known[std::min<char16_t>(unit, tableEnd - 1)];
+        unmet |= advance;
+        return advance;
+    };
+    map.Starts.reserve(static_cast<std::size_t>(size / PieceUnits + 2));
     std::int64_t x = 0;
-    for (int pass = 0; pass < 2; ++pass) {
+    for (qsizetype begin = 0; begin < size;) {
+        const qsizetype end = pieceEnd(text, begin);
+        map.Starts.push_back({begin, x});
+        std::int64_t even = 0; // two sums, so that the additions overlap
+        std::int64_t odd = 0;
+        qsizetype i = begin;
+        for (; i + 2 <= end; i += 2) {
+            even += advanceOf(units[i]);
+            odd += advanceOf(units[i + 1]);
+        }
+        if (i < end)
+            even += advanceOf(units[i]);
+        x += even + odd;
+        begin = end;
+    }
+    if (top >= firstRightToLeft) {
+        // Not painted in pieces: measured as Measured measures it.
         map.Starts.clear();
-        map.Starts.reserve(static_cast<std::size_t>(size / PieceUnits + 2));
+        map.Total = Measured(text);
+        return;
+    }
+    if (unmet < 0) {
         x = 0;
-        char16_t top = 0;
-        std::int32_t unmet = 0;
-        for (qsizetype begin = 0; begin < size;) {
-            const qsizetype end = pieceEnd(text, begin);
-            map.Starts.push_back({begin, x});
-            std::int64_t width = 0;
-            if (pass == 0) {
-                for (qsizetype i = begin; i < end; ++i) {
-                    top = std::max(top, units[i]);
-                    const std::int32_t advance = known[std::min<char16_t>(units[i], tableEnd - 1)];
-                    unmet |= advance;
-                    width += advance;
-                }
-            } else {
-                for (qsizetype i = begin; i < end; ++i)
-                    width += UnitAdvance(units[i]);
-            }
-            x += width;
-            begin = end;
+        for (std::size_t piece = 0; piece < map.Starts.size(); ++piece) {
+            map.Starts[piece].X = x;
+            const qsizetype end = piece + 1 < map.Starts.size() ? map.Starts[piece + 1].Begin : size;
+            for (qsizetype i = map.Starts[piece].Begin; i < end; ++i)
+                x += UnitAdvance(units[i]);
         }
-        if (top >= firstRightToLeft) {
-            // Not painted in pieces: measured as Measured measures it.
-            map.Starts.clear();
-            map.Total = Measured(text);
-            return map;
-        }
-        if (unmet >= 0)
-            break;
     }
     map.Starts.push_back({size, x});
     map.Total = {toPixels(x), true};
-    return map;
 }
 
 LabelRun::Pieces LabelRun::Map::PiecesIn(int left, int right) const
@@ -230,22 +235,39 @@ LabelRun::Pieces LabelRun::Map::PiecesIn(int left, int right) const
 
 const LabelRun::Map& LabelMaps::Get(std::uint64_t key, const LabelRun& run, QStringView text, int dpi)
 {
-    auto found = maps_.find(key);
-    if (found != maps_.end()) {
-        const Entry& kept = *found;
-        if (kept.Dpi == dpi && kept.Font == run.Font() && QStringView(kept.Text) == text)
-            return kept.Map;
+    Entry* entry = nullptr;
+    const auto found = slots_.constFind(key);
+    if (found != slots_.constEnd()) {
+        entry = &entries_[*found];
+        if (entry->Dpi == dpi && entry->Font == run.Font() && QStringView(entry->Text) == text)
+            return entry->Map;
     } else {
-        if (maps_.size() >= Capacity)
-            maps_.clear();
-        found = maps_.insert(key, Entry{});
+        std::size_t slot = entries_.size();
+        if (entries_.size() < static_cast<std::size_t>(Capacity)) {
+            entries_.emplace_back();
+        } else {
+            slot = next_;
+            next_ = (next_ + 1) % entries_.size();
+            slots_.remove(entries_[slot].Key);
+        }
+        slots_.insert(key, slot);
+        entry = &entries_[slot];
+        entry->Key = key;
     }
-    Entry& entry = *found;
-    entry.Text = text.toString();
-    entry.Font = run.Font();
-    entry.Dpi = dpi;
-    entry.Map = run.Mapped(text);
-    return entry.Map;
+    // In the entry's own memory: its copy shrinks or grows in place.
+    entry->Text.resize(text.size());
+    std::copy(text.begin(), text.end(), entry->Text.begin());
+    entry->Font = run.Font();
+    entry->Dpi = dpi;
+    run.MapTo(text, entry->Map);
+    return entry->Map;
+}
+
+void LabelMaps::Clear()
+{
+    std::vector<Entry>().swap(entries_);
+    slots_.clear();
+    next_ = 0;
 }
 
 LabelRun::Slice LabelRun::Visible(QStringView text, int width, int left, int right) const

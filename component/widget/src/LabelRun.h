@@ -86,7 +86,14 @@ public:
         Pieces PiecesIn(int left, int right) const;
     };
     /// The label's map, in one walk over it: Total is Measured(text).
-    Map Mapped(QStringView text) const;
+    Map Mapped(QStringView text) const
+    {
+        Map map;
+        MapTo(text, map);
+        return map;
+    }
+    /// Mapped into map, whose memory it reuses.
+    void MapTo(QStringView text, Map& map) const;
 
     /// The advance of a unit below FirstRightToLeft, in Subpixels.
     std::int32_t UnitAdvance(char16_t unit) const;
@@ -125,7 +132,9 @@ private:
 /// was made of the same units in the same font at the same resolution: a
 /// label renamed, reloaded or given with its node id to another node no
 /// longer matches its entry and is mapped anew. It holds at most Capacity
-/// entries (a few screens of rows) and starts over when full.
+/// entries (a few screens of rows); once full, a new one takes the place of
+/// the one made longest ago, in its memory: rows painted for the first time
+/// allocate nothing.
 class ZELM_SEARCHTREEVIEW_PRIVATE_EXPORT LabelMaps {
 public:
     static constexpr qsizetype Capacity = 256;
@@ -133,19 +142,22 @@ public:
     /// The map of text in run's font at dpi, made now unless kept. Valid
     /// until the next call.
     const LabelRun::Map& Get(std::uint64_t key, const LabelRun& run, QStringView text, int dpi);
-    /// Drops them all.
-    void Clear() { maps_.clear(); }
+    /// Drops them all, and their memory.
+    void Clear();
     /// How many it holds.
-    qsizetype Size() const { return maps_.size(); }
+    qsizetype Size() const { return slots_.size(); }
 
 private:
     struct Entry {
+        std::uint64_t Key = 0;
         QString Text; // a copy: what the map was made of
         QFont Font;
         int Dpi = 0;
         LabelRun::Map Map;
     };
-    QHash<std::uint64_t, Entry> maps_;
+    std::vector<Entry> entries_;
+    QHash<std::uint64_t, std::size_t> slots_; // a key's entry
+    std::size_t next_ = 0;                    // the entry a new one takes once full
 };
 
 } // namespace zelm
