@@ -162,36 +162,16 @@ void LabelRun::MapTo(QStringView text, Map& map) const
         map.Total = Measured(text);
         return;
     }
-    // The pieces as PiecesIn cuts them, summed as sum sums them: first as if
-    // every unit were in the table and met before, then, if one was not,
-    // again unit by unit, which finds its advance. The whole is what
-    // Measured sums, the same integers in another order.
+    // The pieces as PiecesIn cuts them, each summed as sum sums it: the
+    // whole is what Measured sums, the same integers in another order.
     const qsizetype size = text.size();
-    const char16_t* units = text.utf16();
-    const std::int32_t* known = table();
     char16_t top = 0;
-    std::int32_t unmet = 0;
-    auto advanceOf = [&](char16_t unit) {
-        top = std::max(top, unit);
-        const std::int32_t advance = known[std::min<char16_t>(unit, tableEnd - 1)];
-        unmet |= advance;
-        return advance;
-    };
     map.Starts.reserve(static_cast<std::size_t>(size / PieceUnits + 2));
     std::int64_t x = 0;
     for (qsizetype begin = 0; begin < size;) {
         const qsizetype end = pieceEnd(text, begin);
         map.Starts.push_back({begin, x});
-        std::int64_t even = 0; // two sums, so that the additions overlap
-        std::int64_t odd = 0;
-        qsizetype i = begin;
-        for (; i + 2 <= end; i += 2) {
-            even += advanceOf(units[i]);
-            odd += advanceOf(units[i + 1]);
-        }
-        if (i < end)
-            even += advanceOf(units[i]);
-        x += even + odd;
+        x += sum(text, begin, end, top);
         begin = end;
     }
     if (top >= firstRightToLeft) {
@@ -199,15 +179,6 @@ void LabelRun::MapTo(QStringView text, Map& map) const
         map.Starts.clear();
         map.Total = Measured(text);
         return;
-    }
-    if (unmet < 0) {
-        x = 0;
-        for (std::size_t piece = 0; piece < map.Starts.size(); ++piece) {
-            map.Starts[piece].X = x;
-            const qsizetype end = piece + 1 < map.Starts.size() ? map.Starts[piece + 1].Begin : size;
-            for (qsizetype i = map.Starts[piece].Begin; i < end; ++i)
-                x += UnitAdvance(units[i]);
-        }
     }
     map.Starts.push_back({size, x});
     map.Total = {toPixels(x), true};
