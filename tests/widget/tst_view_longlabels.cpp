@@ -212,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(differing, 0);
     }
 
-    void aLabelsMapGivesWhatItsWalkGives_data()
+    void aLabelsMapGivesItsMeasureAndPieces_data()
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("pixelSize"); // a size no other row uses: characters not met yet
@@ -234,11 +234,12 @@ private Q_SLOTS:
         QTest::newRow("with a character past the BMP") << longLabel(3000) + QStringLiteral("\U0001F600") << 21;
     }
 
-    void aLabelsMapGivesWhatItsWalkGives()
+    void aLabelsMapGivesItsMeasureAndPieces()
     {
-        // The map a repaint keeps gives the measure and the pieces that
-        // measuring and walking the label give, the map made first (before
-        // the walk met the label's characters) and after.
+        // The map a repaint keeps gives the label's measure, made first
+        // (before the measure met the label's characters) and after; its
+        // pieces lie back to back where the advances of the units before
+        // them put them, and those in a window are the ones that meet it.
         QFETCH(QString, label);
         QFETCH(int, pixelSize);
         QFont font;
@@ -254,30 +255,47 @@ private Q_SLOTS:
         }
         if (!measure.InPieces)
             return;
+        const auto pixels = [](std::int64_t subpixels) {
+            return int((subpixels + LabelRun::Subpixels / 2) / LabelRun::Subpixels);
+        };
+        LabelRun::Pieces all;
+        std::int64_t pen = 0;
+        QCOMPARE(first.Starts.front().Begin, 0);
+        QCOMPARE(first.Starts.back().Begin, label.size());
+        for (std::size_t i = 0; i + 1 < first.Starts.size(); ++i) {
+            const qsizetype begin = first.Starts[i].Begin;
+            const qsizetype end = first.Starts[i + 1].Begin;
+            QVERIFY(end > begin);
+            QCOMPARE(first.Starts[i].X, pen);
+            // A piece ends PieceUnits on, or after the marks that follow.
+            QVERIFY2(end - begin == LabelRun::PieceUnits || end == label.size() || label[end - 1].isMark(),
+                     qPrintable(QString::number(end)));
+            if (end < label.size())
+                QVERIFY2(!label[end].isMark(), qPrintable(QString::number(end)));
+            const int from = pixels(pen);
+            for (qsizetype unit = begin; unit < end; ++unit)
+                pen += run.UnitAdvance(label[unit].unicode());
+            all.append({begin, end, from, pixels(pen) - from});
+        }
+        QCOMPARE(first.Starts.back().X, pen);
+        QCOMPARE(pixels(pen), measure.Width);
         const int step = std::max(1, measure.Width / 37);
         for (int left = -50; left < measure.Width + 50; left += step) {
             for (int width : {0, 1, 7, 200, 1000}) {
-                const LabelRun::Pieces walked = run.PiecesIn(label, left, left + width);
+                LabelRun::Pieces expected;
+                for (const LabelRun::Piece& piece : all) {
+                    if (piece.X < left + width && piece.X + piece.Width > left)
+                        expected.append(piece);
+                }
                 const LabelRun::Pieces mapped = first.PiecesIn(left, left + width);
-                QCOMPARE(mapped.size(), walked.size());
-                for (qsizetype i = 0; i < walked.size(); ++i) {
-                    QCOMPARE(mapped[i].Begin, walked[i].Begin);
-                    QCOMPARE(mapped[i].End, walked[i].End);
-                    QCOMPARE(mapped[i].X, walked[i].X);
-                    QCOMPARE(mapped[i].Width, walked[i].Width);
+                QCOMPARE(mapped.size(), expected.size());
+                for (qsizetype i = 0; i < expected.size(); ++i) {
+                    QCOMPARE(mapped[i].Begin, expected[i].Begin);
+                    QCOMPARE(mapped[i].End, expected[i].End);
+                    QCOMPARE(mapped[i].X, expected[i].X);
+                    QCOMPARE(mapped[i].Width, expected[i].Width);
                 }
             }
-        }
-        // Every piece, back to back, none ending before a mark.
-        const LabelRun::Pieces all = first.PiecesIn(0, measure.Width + 1);
-        QVERIFY(!all.isEmpty());
-        QCOMPARE(all.first().Begin, 0);
-        QCOMPARE(all.last().End, label.size());
-        for (qsizetype i = 0; i < all.size(); ++i) {
-            if (i > 0)
-                QCOMPARE(all[i].Begin, all[i - 1].End);
-            if (all[i].End < label.size())
-                QVERIFY2(!label[all[i].End].isMark(), qPrintable(QString::number(all[i].End)));
         }
     }
 

@@ -132,29 +132,6 @@ LabelRun::Measure LabelRun::Measured(QStringView text) const
     return {toPixels(width), leftToRight};
 }
 
-LabelRun::Pieces LabelRun::PiecesIn(QStringView text, int left, int right) const
-{
-    // Each piece ends PieceUnits after its start, or after the marks that
-    // follow there: where the pieces fall depends on the label alone.
-    Pieces pieces;
-    std::int64_t x = 0;
-    const qsizetype size = text.size();
-    for (qsizetype begin = 0; begin < size;) {
-        const qsizetype end = pieceEnd(text, begin);
-        char16_t highest = 0;
-        const std::int64_t width = sum(text, begin, end, highest);
-        const int from = toPixels(x);
-        const int to = toPixels(x + width);
-        if (from >= right)
-            break;
-        if (to > left)
-            pieces.append({begin, end, from, to - from});
-        x += width;
-        begin = end;
-    }
-    return pieces;
-}
-
 void LabelRun::MapTo(QStringView text, Map& map) const
 {
     map.Starts.clear();
@@ -162,8 +139,10 @@ void LabelRun::MapTo(QStringView text, Map& map) const
         map.Total = Measured(text);
         return;
     }
-    // The pieces as PiecesIn cuts them, each summed as sum sums it: the
-    // whole is what Measured sums, the same integers in another order.
+    // Each piece ends PieceUnits after its start, or after the marks that
+    // follow there: where the pieces fall depends on the label alone. Each
+    // is summed as sum sums it: the whole is what Measured sums, the same
+    // integers in another order.
     const qsizetype size = text.size();
     char16_t top = 0;
     map.Starts.reserve(static_cast<std::size_t>(size / PieceUnits + 2));

@@ -66,9 +66,6 @@ public:
         int Width = 0;
     };
     using Pieces = QVarLengthArray<Piece, 16>;
-    /// The pieces of a label painted in pieces that meet [left, right), in
-    /// pixels from the label's start, in order.
-    Pieces PiecesIn(QStringView text, int left, int right) const;
 
     /// Where a piece starts: its first unit, and its x in Subpixels from the
     /// label's start.
@@ -82,7 +79,8 @@ public:
         Measure Total;
         /// Each piece's start, then the label's end (empty unless InPieces).
         std::vector<PieceStart> Starts;
-        /// The pieces that meet [left, right), as PiecesIn gives them.
+        /// The pieces of a label painted in pieces that meet [left,
+        /// right), in pixels from the label's start, in order.
         Pieces PiecesIn(int left, int right) const;
     };
     /// The label's map, in one walk over it: Total is Measured(text).
