@@ -514,11 +514,12 @@ void TestCaseModes::oneScanOverLinesOfEveryLength_data()
     }
 }
 
-// The one scan decides the lines in tiles of some thousands of units: lines
-// of every length around a tile's, longer ones, and the filter at each end
-// of an item text, at a tile's border, in the indentation and cut by a line
-// end, in the whole list and in chunks that start anywhere, against a plain
-// search of each line.
+// The one scan decides the lines in tiles of some thousands of units, from
+// where the line ends lie in them: lines of every length around a tile's,
+// longer ones, each kind of line end, and the filter at each end of an item
+// text, at a tile's border, in the indentation and cut by a line end, in the
+// whole list and in chunks that start anywhere, against a plain search of
+// each line.
 void TestCaseModes::oneScanOverLinesOfEveryLength()
 {
     QFETCH(TCaseMode, mode);
@@ -542,7 +543,8 @@ void TestCaseModes::oneScanOverLinesOfEveryLength()
                 const std::size_t at = random() % 2 == 0 ? 0 : item.size() - needle.size();
                 item.replace(at, needle.size(), needle);
             }
-            text += indent + item + (round % 2 == 0 ? u"\r\n" : u"\n");
+            static constexpr std::u16string_view lineEnds[] = {u"\r\n", u"\n", u"\r", u"\r\n"};
+            text += indent + item + std::u16string(lineEnds[round]);
         }
         text += needle.substr(0, 1) + u"\n"s + needle.substr(1) + u"\n"; // cut by a line end
         text += u"\t"s + needle + u"\n  "s + needle + u"\n"; // after the indentation alone

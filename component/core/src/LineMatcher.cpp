@@ -94,12 +94,10 @@ decltype(auto) withFolding(TCaseMode mode, std::size_t width, Body&& body)
 }
 
 /// The one scan's tiles: the positions of this many units at a time get a
-/// bit each (512 bytes, kept in the first-level cache) before the lines
-/// that lie in them are decided.
+/// bit each, for hits and for line ends (1 KiB together, kept in the
+/// first-level cache), before the lines that lie in them are decided.
 constexpr std::size_t tileUnits = 4096;
-
-/// From one line in this many matching, the one scan goes in tiles.
-constexpr std::size_t tileMatchesShare = 3;
+constexpr std::size_t tileWords = tileUnits / 64;
 
 /// The tests of the one scan: the filter's first, second and last units
 /// (the second only for three units or more), tested at once at every
@@ -119,68 +117,36 @@ struct TileProbes : block_scans::HitTests<N> {
             && (!this->UseSecond || this->Second.Contains(text[at + 1]));
     }
 
-    /// Sets bit p - from of `tile` for every position p of [from, to) where
-    /// the tests all hit, clears the others; text is read below `readable`
-    /// alone, positions whose last unit lies at or past it left clear.
-    void MarkHits(const char16_t* text, std::size_t from, std::size_t to, std::size_t readable,
-                  std::uint64_t* tile) const noexcept
+    static bool EndAt(const char16_t* text, std::size_t at, std::size_t readable) noexcept
     {
-        const std::size_t words = (to - from + 63) / 64;
-        std::size_t word = block_scans::MarkHitWords(text, from, words, readable, *this, tile);
+        return text[at] == u'\n' || (text[at] == u'\r' && (at + 1 >= readable || text[at + 1] != u'\n'));
+    }
+
+    /// Fills `words` words of `hits` and of `ends` for the positions from
+    /// `from` on, as MarkHitAndEndWords does; text is read below `readable`
+    /// alone, positions whose last unit lies at or past it left clear.
+    void MarkHitsAndEnds(const char16_t* text, std::size_t from, std::size_t words, std::size_t readable,
+                         std::uint64_t* hits, std::uint64_t* ends) const noexcept
+    {
+        std::size_t word = block_scans::MarkHitAndEndWords(text, from, words, readable, *this, hits, ends);
         for (std::size_t at = from + 64 * word; word < words; ++word, at += 64) {
-            std::uint64_t hits = 0;
-            for (std::size_t bit = 0; bit < 64 && at + bit + this->Span < readable; ++bit)
-                hits |= static_cast<std::uint64_t>(HitAt(text, at + bit)) << bit;
-            tile[word] = hits;
+            std::uint64_t hit = 0;
+            std::uint64_t end = 0;
+            for (std::size_t bit = 0; bit < 64 && at + bit < readable; ++bit) {
+                if (at + bit + this->Span < readable)
+                    hit |= static_cast<std::uint64_t>(HitAt(text, at + bit)) << bit;
+                end |= static_cast<std::uint64_t>(EndAt(text, at + bit, readable)) << bit;
+            }
+            hits[word] = hit;
+            ends[word] = end;
         }
     }
 };
-
-/// The 64 bits of a tile from bit `from` on (the word after it read too).
-inline std::uint64_t BitsFrom(const std::uint64_t* tile, std::size_t from) noexcept
-{
-    const std::size_t shift = from % 64;
-    // Shifted in two steps, so that a shift of 0 does not shift by 64.
-    return (tile[from / 64] >> shift) | ((tile[from / 64 + 1] << 1) << (63 - shift));
-}
 
 /// The low n bits set, for n up to 64.
 inline std::uint64_t LowBits(std::size_t n) noexcept
 {
     return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-}
-
-/// The bits [from, to) of a tile (from < to), nonzero when any is set. A
-/// line of up to 128 units takes one step, wherever it lies in the words:
-/// a branch on its length or on whether it crosses a word was mispredicted
-/// about every other line.
-inline std::uint64_t AnyBit(const std::uint64_t* tile, std::size_t from, std::size_t to) noexcept
-{
-    std::uint64_t any = 0;
-    for (; to - from > 128; from += 64)
-        any |= BitsFrom(tile, from);
-    const std::size_t n = to - from;
-    return any | (BitsFrom(tile, from) & LowBits(n)) | (BitsFrom(tile, from + 64) & LowBits(n > 64 ? n - 64 : 0));
-}
-
-/// The first hit of [from, to) where the whole needle matches, or to.
-template <typename Folding>
-std::size_t FirstFullMatch(const std::uint64_t* tile, std::size_t from, std::size_t to, const char16_t* text,
-                           std::u16string_view needle) noexcept
-{
-    for (std::size_t k = from / 64; k <= (to - 1) / 64; ++k) {
-        std::uint64_t hits = tile[k];
-        if (k == from / 64)
-            hits &= ~std::uint64_t{0} << (from % 64);
-        for (; hits != 0; hits &= hits - 1) {
-            const std::size_t at = 64 * k + static_cast<std::size_t>(std::countr_zero(hits));
-            if (at >= to)
-                return to;
-            if (restMatches<Folding>(text + at, needle))
-                return at;
-        }
-    }
-    return to;
 }
 
 } // namespace
@@ -196,6 +162,9 @@ LineMatcher::LineMatcher(std::u16string_view foldedFilter, TCaseMode mode) noexc
     second_ = needle_.size() >= 3 ? AlternativesOf(needle_[1], mode) : last_;
     const std::size_t most = std::max({first_.Count, second_.Count, last_.Count});
     width_ = most <= 1 ? 1 : most == 2 ? 2 : 4;
+    // A hit can then start in item text alone and never spans a line end.
+    hitsStayInLines_ = !first_.Contains(u' ') && !first_.Contains(u'\t')
+        && needle_.find_first_of(u"\r\n") == std::u16string_view::npos;
 }
 
 bool LineMatcher::TextContains(std::u16string_view text) const noexcept
@@ -293,7 +262,6 @@ void LineMatcher::MarkMatchesInOneScan(const OutlineLines& lines, std::size_t be
         return;
     // Bit (firstBit + line - begin) is bit (line - base), in modular arithmetic.
     const std::size_t base = begin - firstBit;
-    const bool inTiles = ManyLinesMatch(lines, begin, end, tileMatchesShare);
     // Edited lines break the text into runs; a line an edit wrote is a run
     // of its own, in the arena, and searched alone.
     for (std::size_t run = begin; run < end;) {
@@ -301,7 +269,7 @@ void LineMatcher::MarkMatchesInOneScan(const OutlineLines& lines, std::size_t be
         if (runEnd == run + 1 && lines.LineBegin(run) >= lines.TextSize()) {
             if (Matches(lines, run))
                 bits[(run - base) / 64] |= std::uint64_t{1} << ((run - base) % 64);
-        } else if (inTiles) {
+        } else if (hitsStayInLines_) {
             markRunInTiles(lines, run, runEnd, base, bits);
         } else {
             markRunByHits(lines, run, runEnd, base, bits);
@@ -316,42 +284,38 @@ void LineMatcher::markRunInTiles(const OutlineLines& lines, std::size_t runBegin
     const std::size_t length = needle_.size();
     const char16_t* const text = lines.Text();
     const std::size_t readable = lines.TextSize();
+    // The run's text, its lines and the line ends between them; a filter
+    // found at a position from lastStart on would run past its last line.
+    const std::size_t from = lines.LineBegin(runBegin);
+    const std::size_t to = lines.LineEnd(end - 1);
+    const std::size_t lastStart = to >= from + length ? to - length + 1 : from;
     withFolding(mode_, width_, [&](auto folding, auto width) {
         using Folding = decltype(folding);
         constexpr std::size_t N = decltype(width)::value;
         const TileProbes<N> probes(first_, second_, last_, length);
-        std::uint64_t tile[tileUnits / 64 + 2];
-        tile[tileUnits / 64] = tile[tileUnits / 64 + 1] = 0; // read past the last position, never set
-        for (std::size_t line = runBegin; line < end;) {
-            // A tile: the hits of the positions from this line's begin on,
-            // then every line whose positions all lie in it, decided there.
-            const std::size_t tileBegin = lines.LineBegin(line);
-            probes.MarkHits(text, tileBegin, tileBegin + tileUnits, readable, tile);
-            // Lines ending past this have a last position past the tile.
-            const std::size_t limit = tileBegin + tileUnits + length - 1;
-            const std::size_t before = line;
-            for (; line < end; ++line) {
-                const std::size_t itemBegin = lines.LineBegin(line) + lines.Level(line);
-                const std::size_t lineEnd = lines.LineEnd(line);
-                if (lineEnd > limit)
-                    break;
-                std::uint64_t found = 0;
-                if (lineEnd >= itemBegin + length) {
-                    const std::size_t from = itemBegin - tileBegin;
-                    const std::size_t to = lineEnd - length + 1 - tileBegin;
-                    found = AnyBit(tile, from, to) != 0;
-                    // Past three units the middle is compared at the hits.
-                    if (length > 3 && found != 0)
-                        found = FirstFullMatch<Folding>(tile, from, to, text + tileBegin, needle_) < to;
+        std::uint64_t hits[tileWords];
+        std::uint64_t ends[tileWords];
+        block_scans::LineBitsWriter closed{bits, runBegin - begin};
+        for (std::size_t tileBegin = from; tileBegin < to; tileBegin += tileUnits) {
+            const std::size_t units = std::min(tileUnits, to - tileBegin);
+            const std::size_t words = (units + 63) / 64;
+            probes.MarkHitsAndEnds(text, tileBegin, words, readable, hits, ends);
+            ends[words - 1] &= LowBits(to - (tileBegin + 64 * (words - 1)));
+            for (std::size_t k = lastStart > tileBegin ? (lastStart - tileBegin) / 64 : 0; k < words; ++k)
+                hits[k] &= LowBits(lastStart > tileBegin + 64 * k ? lastStart - (tileBegin + 64 * k) : 0);
+            // Past three units the middle is compared at each hit.
+            if (length > 3) {
+                for (std::size_t k = 0; k < words; ++k) {
+                    for (std::uint64_t left = hits[k]; left != 0; left &= left - 1) {
+                        const std::size_t at = tileBegin + 64 * k + static_cast<std::size_t>(std::countr_zero(left));
+                        if (!restMatches<Folding>(text + at, needle_))
+                            hits[k] &= ~(left & -left);
+                    }
                 }
-                bits[(line - begin) / 64] |= found << ((line - begin) % 64);
             }
-            if (line == before) { // a line longer than a tile: searched alone
-                if (TextContains(lines.ItemText(line), lines.ReadableAfter(line)))
-                    bits[(line - begin) / 64] |= std::uint64_t{1} << ((line - begin) % 64);
-                ++line;
-            }
+            block_scans::CloseLines(hits, ends, words, closed);
         }
+        closed.Finish(); // the run's last line, which no line end closes
     });
 }
 

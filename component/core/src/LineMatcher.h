@@ -111,12 +111,15 @@ private:
         return TextContains(text, lines.ReadableAfter(line));
     }
     /// MarkMatchesInOneScan over one run of lines that lie back to back
-    /// [runBegin, runEnd), bits counted from `begin`: the hits of tiles of
-    /// the text first, then each line decided from them; where a third of
-    /// the lines match.
+    /// [runBegin, runEnd), bits counted from `begin`: the hits and the line
+    /// ends of tiles of the text first, then each line decided from them,
+    /// its line end telling where it ends (its line data is not read):
+    /// where no hit can start in the indentation or span a line end. It
+    /// reads the text at the speed of the memory, however many lines match.
     void markRunInTiles(const OutlineLines& lines, std::size_t runBegin, std::size_t runEnd, std::size_t begin,
                         std::uint64_t* bits) const noexcept;
-    /// The same, the text scanned to each hit, each hit checked in turn.
+    /// The same, the text scanned to each hit, each hit checked in turn
+    /// against the line data: for the other filters.
     void markRunByHits(const OutlineLines& lines, std::size_t runBegin, std::size_t runEnd, std::size_t begin,
                        std::uint64_t* bits) const noexcept;
 
@@ -133,6 +136,7 @@ private:
     UnitAlternatives last_;  // and to its last
     UnitAlternatives second_; // and to its second, for three units or more
     std::size_t width_ = 1;  // tests per end, rounded up to 1, 2 or 4
+    bool hitsStayInLines_ = false; // no hit can start in indentation or span a line end: lines can go in tiles
 };
 
 /// The line tests of LineMatcher::WithLineTest.
