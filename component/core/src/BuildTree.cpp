@@ -92,14 +92,18 @@ void pruneWellFormedBackwards(const OutlineLines& source, std::size_t begin, std
                               MatchedWord&& matchedWord = nullptr)
 {
     std::size_t previous = state.previousLevel;
-    std::size_t pending = state.matchPending;
-    std::size_t expected = state.expectedAncestorLevel;
+    // The lowest level of the lines from here to the nearest kept leaf after,
+    // that leaf's own included; 0 while none is kept after. A parent is kept
+    // exactly when it lies above that leaf, every line between them deeper:
+    // so the walk carries one value from line to line, and one step of work.
+    std::size_t reach = state.matchPending && state.expectedAncestorLevel != SIZE_MAX
+        ? state.expectedAncestorLevel + 1 : 0;
     std::size_t lowest = state.lowestLevel;
     std::size_t leaves = state.matchedLeaves;
     std::uint64_t word = 0;
     for (std::size_t line = end; line-- > begin;) {
         if constexpr (!std::is_same_v<std::decay_t<MatchedWord>, std::nullptr_t>) {
-            if (line % 64 == 63 && line >= begin + 63 && pending == 0 && matchedWord((line - base) / 64) == 0) {
+            if (line % 64 == 63 && line >= begin + 63 && reach == 0 && matchedWord((line - base) / 64) == 0) {
                 lowest = std::min(lowest, source.LowestLevelIn64(line / 64));
                 previous = source.Level(line - 63);
                 line -= 63; // its word of kept lines stays clear
@@ -110,12 +114,11 @@ void pruneWellFormedBackwards(const OutlineLines& source, std::size_t begin, std
         lowest = std::min(lowest, level);
         const std::size_t leaf = level >= previous;
         const std::size_t keptLeaf = leaf & static_cast<std::size_t>(matched(line));
-        const std::size_t keptParent = (leaf ^ 1) & pending & static_cast<std::size_t>(level == expected);
+        const std::size_t keptParent = (leaf ^ 1) & static_cast<std::size_t>(reach > level);
         leaves += keptLeaf;
-        // A kept leaf wants its ancestors from level - 1 up; a kept parent is
-        // the next one, and one at level 0 is the last.
-        pending = keptLeaf | (pending & ~(keptParent & static_cast<std::size_t>(level == 0)));
-        expected = keptLeaf != 0 ? level - 1 : expected - keptParent;
+        // Chosen by a mask, not a branch: keptLeaf is as often 0 as 1.
+        const std::size_t lower = std::min(reach, level);
+        reach = lower ^ ((lower ^ level) & (0 - keptLeaf));
         const std::size_t bit = (line - base) % 64;
         word |= static_cast<std::uint64_t>(keptLeaf | keptParent) << bit;
         if (bit == 0 || line == begin) {
@@ -125,8 +128,8 @@ void pruneWellFormedBackwards(const OutlineLines& source, std::size_t begin, std
         previous = level;
     }
     state.previousLevel = previous;
-    state.matchPending = pending != 0;
-    state.expectedAncestorLevel = expected;
+    state.matchPending = reach != 0;
+    state.expectedAncestorLevel = reach - 1;
     state.lowestLevel = lowest;
     state.matchedLeaves = leaves;
 }
