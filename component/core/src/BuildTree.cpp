@@ -78,18 +78,17 @@ constexpr std::uint64_t bitOf(std::size_t bit) noexcept
 
 /// pruneBackwards over the lines [begin, end) of a well-formed outline, the
 /// kept lines written as bits (bit b of kept[k] is line base + 64 k + b, base
-/// a multiple of 64, all of those words the caller's alone). There a line is
-/// either a leaf or the parent of the next line, and the walk decides both
-/// and whether the line is kept without a branch: with about as many leaves
-/// as parents and half the lines matching, mispredicted branches were most
-/// of its time. matched(line) is asked of every line, parents too. With
-/// `matchedWord`, which gives the bits of the matches of word k, a whole
-/// word of lines none of which matches, above which no ancestor is wanted,
-/// is passed over in one step: none of them is kept.
-template <typename Matched, typename MatchedWord = std::nullptr_t>
+/// a multiple of 64, all of those words the caller's alone), a word of lines
+/// at a time. There a line is either a leaf or the parent of the next line,
+/// and the walk decides both and whether the line is kept without a branch:
+/// with about as many leaves as parents and half the lines matching,
+/// mispredicted branches were most of its time. matches(k, from, to) gives
+/// the matches of word k as its bits, for its lines [from, to) at least; a
+/// whole word of lines none of which matches, above which no ancestor is
+/// wanted, is passed over in one step: none of them is kept.
+template <typename Matches>
 void pruneWellFormedBackwards(const OutlineLines& source, std::size_t begin, std::size_t end, std::size_t base,
-                              PruneState& state, Matched&& matched, std::uint64_t* kept,
-                              MatchedWord&& matchedWord = nullptr)
+                              PruneState& state, Matches&& matches, std::uint64_t* kept)
 {
     std::size_t previous = state.previousLevel;
     // The lowest level of the lines from here to the nearest kept leaf after,
@@ -100,32 +99,39 @@ void pruneWellFormedBackwards(const OutlineLines& source, std::size_t begin, std
         ? state.expectedAncestorLevel + 1 : 0;
     std::size_t lowest = state.lowestLevel;
     std::size_t leaves = state.matchedLeaves;
-    std::uint64_t word = 0;
-    for (std::size_t line = end; line-- > begin;) {
-        if constexpr (!std::is_same_v<std::decay_t<MatchedWord>, std::nullptr_t>) {
-            if (line % 64 == 63 && line >= begin + 63 && reach == 0 && matchedWord((line - base) / 64) == 0) {
-                lowest = std::min(lowest, source.LowestLevelIn64(line / 64));
-                previous = source.Level(line - 63);
-                line -= 63; // its word of kept lines stays clear
+    for (std::size_t wordEnd = end; wordEnd > begin;) {
+        const std::size_t k = (wordEnd - 1 - base) / 64;
+        const std::size_t wordBegin = std::max(begin, base + 64 * k);
+        const std::uint64_t matched = matches(k, wordBegin, wordEnd);
+        if (wordEnd - wordBegin == 64) {
+            lowest = std::min(lowest, source.LowestLevelIn64((base + 64 * k) / 64));
+            if (reach == 0 && matched == 0) {
+                previous = source.Level(wordBegin);
+                kept[k] = 0;
+                wordEnd = wordBegin;
                 continue;
             }
+        } else {
+            for (std::size_t line = wordBegin; line < wordEnd; ++line)
+                lowest = std::min(lowest, source.Level(line));
         }
-        const std::size_t level = source.Level(line);
-        lowest = std::min(lowest, level);
-        const std::size_t leaf = level >= previous;
-        const std::size_t keptLeaf = leaf & static_cast<std::size_t>(matched(line));
-        const std::size_t keptParent = (leaf ^ 1) & static_cast<std::size_t>(reach > level);
-        leaves += keptLeaf;
-        // Chosen by a mask, not a branch: keptLeaf is as often 0 as 1.
-        const std::size_t lower = std::min(reach, level);
-        reach = lower ^ ((lower ^ level) & (0 - keptLeaf));
-        const std::size_t bit = (line - base) % 64;
-        word |= static_cast<std::uint64_t>(keptLeaf | keptParent) << bit;
-        if (bit == 0 || line == begin) {
-            kept[(line - base) / 64] = word;
-            word = 0;
+        std::uint64_t keptLeaves = 0;
+        std::uint64_t keptParents = 0;
+        for (std::size_t line = wordEnd; line-- > wordBegin;) {
+            const std::size_t level = source.Level(line);
+            const std::size_t bit = line - base - 64 * k;
+            const std::size_t leaf = level >= previous;
+            const std::size_t keptLeaf = leaf & static_cast<std::size_t>((matched >> bit) & 1);
+            keptParents |= static_cast<std::uint64_t>((leaf ^ 1) & static_cast<std::size_t>(reach > level)) << bit;
+            keptLeaves |= static_cast<std::uint64_t>(keptLeaf) << bit;
+            // Chosen by a mask, not a branch: keptLeaf is as often 0 as 1.
+            const std::size_t lower = std::min(reach, level);
+            reach = lower ^ ((lower ^ level) & (0 - keptLeaf));
+            previous = level;
         }
-        previous = level;
+        leaves += static_cast<std::size_t>(std::popcount(keptLeaves));
+        kept[k] = keptLeaves | keptParents;
+        wordEnd = wordBegin;
     }
     state.previousLevel = previous;
     state.matchPending = reach != 0;
@@ -356,24 +362,25 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
         PruneState state;
         state.previousLevel = lines.End < count ? source.Level(lines.End) : 0;
         std::uint64_t* const kept = chunk.Kept.data();
-        // The walk without branches where many lines match; where few do,
-        // the branches are well predicted and the plain walk is the faster
-        // (half the time at one line in 30).
-        const auto walk = [&](bool many, const auto& matched, const auto&... matchedWord) {
+        // The walk without branches where many lines match, given the
+        // matches a word at a time; where few do, the branches are well
+        // predicted and the plain walk, asking of each leaf alone, is the
+        // faster (half the time at one line in 30).
+        const auto walk = [&](bool many, const auto& matchesOfWord, const auto& matchedLine) {
             if (many)
-                pruneWellFormedBackwards(source, lines.Begin, lines.End, lines.Base, state, matched, kept, matchedWord...);
+                pruneWellFormedBackwards(source, lines.Begin, lines.End, lines.Base, state, matchesOfWord, kept);
             else
-                pruneBackwards(source, lines.Begin, lines.End, state, matched,
+                pruneBackwards(source, lines.Begin, lines.End, state, matchedLine,
                                [&](std::size_t line) { kept[(line - lines.Base) / 64] |= bitOf(line); });
         };
-        const std::size_t chunkLines = lines.End - lines.Begin;
         // With the matches known as bits, how many there are tells.
         const auto walkBits = [&](std::size_t matches, const auto matchedWord) {
-            const auto matched = [&](std::size_t line) { return (matchedWord((line - lines.Base) / 64) & bitOf(line)) != 0; };
-            walk(matches * manyMatchesShare >= chunkLines, matched, matchedWord);
+            walk(matches * manyMatchesShare >= lines.End - lines.Begin,
+                 [&](std::size_t k, std::size_t, std::size_t) { return matchedWord(k); },
+                 [&](std::size_t line) { return (matchedWord((line - lines.Base) / 64) & bitOf(line)) != 0; });
         };
         if (plan.Out == nullptr) {
-            walkBits(plan.KnownMatches * chunkLines / std::max<std::size_t>(count, 1),
+            walkBits(plan.KnownMatches * (lines.End - lines.Begin) / std::max<std::size_t>(count, 1),
                      [&](std::size_t k) { return plan.Known[lines.FirstWord() + k]; });
         } else {
             // Matched while walking: the text of a chunk in one scan first,
@@ -390,11 +397,20 @@ std::size_t pruneWellFormed(const OutlineLines& source, const LineMatcher& match
                 // How many lines match, a sample tells.
                 const bool many = matcher.ManyLinesMatch(source, lines.Begin, lines.End, manyMatchesShare);
                 matcher.WithLineTest([&](const auto test) {
-                    walk(many, [&](std::size_t line) {
-                        const bool found = test(source, line);
-                        words[(line - base) / 64] |= static_cast<std::uint64_t>(found) << (line % 64);
-                        return found;
-                    });
+                    walk(
+                        many,
+                        [&](std::size_t k, std::size_t from, std::size_t to) {
+                            std::uint64_t found = 0;
+                            for (std::size_t line = from; line < to; ++line)
+                                found |= static_cast<std::uint64_t>(test(source, line)) << (line % 64);
+                            words[k] = found;
+                            return found;
+                        },
+                        [&](std::size_t line) {
+                            const bool found = test(source, line);
+                            words[(line - base) / 64] |= static_cast<std::uint64_t>(found) << (line % 64);
+                            return found;
+                        });
                 });
                 chunk.Matches = countBits(matched);
             }
