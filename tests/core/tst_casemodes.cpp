@@ -599,14 +599,17 @@ void TestCaseModes::bothMatchStrategiesInEveryMode_data()
         QTest::addRow("%s", zelm::CaseModeName(mode)) << mode;
 }
 
-// The generated outlines reach, in every mode, both ways of matching: one
+// A generated outline reaches, in every mode, both ways of matching: one
 // scan over the text for a filter whose classes most lines hold, and a search
-// per admitted line for a rare one; and a one-letter filter the letter sets
-// decide alone where the mode lets them.
+// per admitted line for a rare one (among as many empty lines again: a word
+// of the generator is in about one line in twenty); and a one-letter filter
+// the letter sets decide alone where the mode lets them.
 void TestCaseModes::bothMatchStrategiesInEveryMode()
 {
     QFETCH(TCaseMode, mode);
-    const zelm::OutlineLines lines = zelm::OutlineLines::FromText(joined(generatedOutline(Shape::WellFormed, 1, 2000)));
+    std::vector<std::u16string> generated = generatedOutline(Shape::WellFormed, 1, 2000);
+    generated.resize(4000);
+    const zelm::OutlineLines lines = zelm::OutlineLines::FromText(joined(generated));
     const auto folded = [&](std::u16string_view filter) { return zelm::FoldText(filter, mode); };
     QVERIFY(zelm::LineMatcher(folded(u"ик"), mode).ManyCandidates(lines));
     QVERIFY(!zelm::LineMatcher(folded(u"lvin"), mode).ManyCandidates(lines));

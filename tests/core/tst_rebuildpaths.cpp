@@ -236,9 +236,10 @@ void TestRebuildPaths::fastAndExactPrunesAgree_data()
     QTest::addColumn<int>("chunkItems");
     QTest::addColumn<int>("workers");
     // Filters whose letters most lines hold are found by one scan over the
-    // text, the rare ones ("\xC3\xA9-a", "-\xC3\xA9b") line by line.
+    // text, the rare ones ("q-\xC3\xA9", and in some outlines "\xC3\xA9-a" and
+    // "-\xC3\xA9b") line by line.
     const char* const filters[] = {"", "a", "B", "ab", "q z", "\xC3\xA9", "-", "zz", "nothing", "\xC3\xA9-a",
-                                   "-\xC3\xA9" "b"};
+                                   "-\xC3\xA9" "b", "q-\xC3\xA9"};
     for (const int shape : {0, 1, 2, 3, 4}) {
         for (const unsigned seed : {1u, 2u}) {
             for (const char* filter : filters) {
@@ -308,7 +309,7 @@ void TestRebuildPaths::fastAndExactPrunesAgree()
 void TestRebuildPaths::bothMatchStrategiesAreUsed()
 {
     const zelm::OutlineLines lines = zelm::OutlineLines::FromText(RandomOutline(Shape::WellFormed, 1, 400));
-    for (const auto& [filter, oneScan] : {std::pair{u"ab"s, true}, std::pair{u"\u00E9-a"s, false}}) {
+    for (const auto& [filter, oneScan] : {std::pair{u"ab"s, true}, std::pair{u"q-\u00E9"s, false}}) {
         const zelm::LineMatcher matcher(filter);
         QCOMPARE(matcher.ManyCandidates(lines), oneScan);
         QVERIFY(!zelm::FindMatchingLines(lines, filter).empty());

@@ -241,7 +241,7 @@ bool LineMatcher::ManyCandidates(const OutlineLines& lines) const noexcept
     std::size_t admitted = 0;
     for (std::size_t line = 0; line < count; line += step, ++sampled)
         admitted += readsText(lines, line);
-    return admitted * 16 >= sampled;
+    return admitted * 32 >= sampled;
 }
 
 bool LineMatcher::ManyLinesMatch(const OutlineLines& lines, std::size_t begin, std::size_t end,
