@@ -67,7 +67,7 @@ public:
     /// Whether many lines will be searched: the letter sets of a sample of
     /// the lines admit the filter in at least one in 32. Then one scan over
     /// the text of many lines at once beats a search per line (the search
-    /// per line waits for each line's text in turn: on 2 cores it cost 1.7×
+    /// per line waits for each line's text in turn: on 2 cores it cost 1.5×
     /// the whole scan with 4.7 % of the lines admitted, File system 10^7
     /// "libq"; on all cores the two were about even there).
     bool ManyCandidates(const OutlineLines& lines) const noexcept;
