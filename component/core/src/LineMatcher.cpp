@@ -117,6 +117,8 @@ struct TileProbes : block_scans::HitTests<N> {
             && (!this->UseSecond || this->Second.Contains(text[at + 1]));
     }
 
+    /// Whether the unit at `at` is the last of a line end: an LF, or a CR
+    /// that no LF follows.
     static bool EndAt(const char16_t* text, std::size_t at, std::size_t readable) noexcept
     {
         return text[at] == u'\n' || (text[at] == u'\r' && (at + 1 >= readable || text[at + 1] != u'\n'));
