@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <exception>
 #include <stdexcept>
-#include <type_traits>
 #include <vector>
 
 namespace zelm {

@@ -68,8 +68,8 @@ public:
     /// the lines admit the filter in at least one in 32. Then one scan over
     /// the text of many lines at once beats a search per line (the search
     /// per line waits for each line's text in turn: on 2 cores it cost 1.5×
-    /// the whole scan with 4.7 % of the lines admitted, File system 10^7
-    /// "libq"; on all cores the two were about even there).
+    /// the whole scan with 4.7 % of the lines admitted, the file-system
+    /// outline of 10^7 lines and "libq"; on all cores about even there).
     bool ManyCandidates(const OutlineLines& lines) const noexcept;
 
     /// Whether at least one in `share` of a sample of the lines [begin, end)
